@@ -1,0 +1,581 @@
+#include "config/ScreenLoader.h"
+
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Particles.h"
+
+namespace config {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+json ReadLayout(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw LayoutError(file.string() + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        throw LayoutError(file.string() + ": not valid JSON (" + e.what() + ")");
+    }
+}
+
+// Turns bad data into the one line that names the file, the object and the field.
+struct Where {
+    const std::string& file;
+    std::string object;
+    std::string field;
+    [[noreturn]] void Fail(const std::string& problem) const {
+        std::string line = file + ": object '" + object + "'";
+        if (!field.empty())
+            line += " field '" + field + "'";
+        throw LayoutError(line + ": " + problem);
+    }
+};
+
+float Number(const json& def, const char* key, float fallback, const Where& where) {
+    auto it = def.find(key);
+    if (it == def.end())
+        return fallback;
+    if (!it->is_number())
+        Where{where.file, where.object, key}.Fail("expected a number");
+    return it->get<float>();
+}
+
+bool Bool(const json& def, const char* key, bool fallback, const Where& where) {
+    auto it = def.find(key);
+    if (it == def.end())
+        return fallback;
+    if (!it->is_boolean())
+        Where{where.file, where.object, key}.Fail("expected true or false");
+    return it->get<bool>();
+}
+
+std::string Text(const json& def, const char* key, const std::string& fallback, const Where& where) {
+    auto it = def.find(key);
+    if (it == def.end())
+        return fallback;
+    if (!it->is_string())
+        Where{where.file, where.object, key}.Fail("expected a string");
+    return it->get<std::string>();
+}
+
+engine::Color ParseColor(const json& def, const char* key, engine::Color fallback, const Where& where) {
+    std::string text = Text(def, key, "", where);
+    if (text.empty())
+        return fallback;
+    auto hex = [&](size_t at) {
+        return static_cast<float>(std::stoi(text.substr(at, 2), nullptr, 16)) / 255.f;
+    };
+    if (text[0] != '#' || (text.size() != 7 && text.size() != 9) ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        Where{where.file, where.object, key}.Fail("expected a colour as #rrggbb or #rrggbbaa");
+    return {hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 1.f};
+}
+
+class Builder {
+public:
+    Builder(engine::Engine& engine, const std::string& file, const fs::path& dataDir)
+        : engine_(engine), file_(file), dataDir_(dataDir) {}
+
+    engine::GameObject* Create(const json& def, engine::GameObject* parent, const std::string& parentPath);
+    void BindAll();
+    void WakeAll() {
+        for (auto* root : roots_)
+            engine_.Wake(*root);
+    }
+    void DestroyAll() {
+        for (auto* root : roots_)
+            engine_.GetWorld().DestroyNow(*root);
+        roots_.clear();
+    }
+
+private:
+    struct Pending {
+        engine::Behaviour* behaviour;
+        const json* fields;
+        std::string path;
+    };
+    void AddComponents(engine::GameObject& o, const json& def, const Where& where);
+    engine::Button& AddButton(engine::GameObject& o, const json& def, const Where& where);
+    void AddAnimator(engine::GameObject& o, const json& def, const Where& where);
+    void CheckFile(const std::string& folder, const std::string& name, const Where& where) const;
+
+    engine::Engine& engine_;
+    const std::string& file_;
+    const fs::path& dataDir_;
+    std::vector<Pending> pending_;
+    std::vector<engine::GameObject*> roots_;
+};
+
+void Builder::CheckFile(const std::string& folder, const std::string& name, const Where& where) const {
+    if (name.empty())
+        return;
+    std::error_code ec;
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+        !fs::is_regular_file(dataDir_ / folder / name, ec))
+        where.Fail("no file '" + name + "' in " + folder + "/");
+}
+
+engine::GameObject* Builder::Create(const json& def, engine::GameObject* parent,
+                                    const std::string& parentPath) {
+    Where where{file_, parentPath.empty() ? "(top)" : parentPath, ""};
+    if (!def.is_object())
+        where.Fail("an object must be a JSON object");
+    auto nameIt = def.find("name");
+    if (nameIt == def.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
+        Where{file_, where.object, "name"}.Fail("every object needs a name");
+    std::string name = nameIt->get<std::string>();
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    where.object = path;
+
+    bool survives = Bool(def, "survives", false, where);
+    if (survives && parent)
+        Where{file_, path, "survives"}.Fail("only top-level objects can survive screen changes");
+    if (survives) {
+        engine::GameObject* existing = engine_.GetWorld().Find(name);
+        if (existing && existing->survivesScreenChange)
+            return nullptr; // the one from an earlier screen serves this one too
+    }
+
+    engine::GameObject& o = engine_.GetWorld().Create(name, parent);
+    if (!parent)
+        roots_.push_back(&o);
+    o.survivesScreenChange = survives;
+    o.position = {Number(def, "x", 0, where), Number(def, "y", 0, where)};
+    o.size = {Number(def, "w", 0, where), Number(def, "h", 0, where)};
+    float scale = Number(def, "scale", 1, where);
+    o.scale = {scale, scale};
+    o.rotation = Number(def, "rotation", 0, where);
+    AddComponents(o, def, where);
+    o.SetActive(Bool(def, "active", true, where));
+
+    static const std::set<std::string> known = {
+        "name",  "active", "survives", "x",        "y",         "w",     "h",          "scale",   "rotation",
+        "image", "label",  "button",   "animator", "particles", "audio", "behaviours", "children"};
+    for (auto& [key, value] : def.items())
+        if (!known.contains(key))
+            Where{file_, path, key}.Fail("unknown member");
+
+    if (auto it = def.find("children"); it != def.end()) {
+        if (!it->is_array())
+            Where{file_, path, "children"}.Fail("expected an array of objects");
+        for (const auto& child : *it)
+            Create(child, &o, path);
+    }
+    return &o;
+}
+
+void Builder::AddComponents(engine::GameObject& o, const json& def, const Where& where) {
+    auto section = [&](const char* key) -> const json* {
+        auto it = def.find(key);
+        if (it == def.end())
+            return nullptr;
+        if (!it->is_object())
+            Where{file_, where.object, key}.Fail("expected a JSON object");
+        return &*it;
+    };
+    if (const json* d = section("image")) {
+        auto& image = o.Add<engine::Image>();
+        image.picture.name = Text(*d, "picture", "", where);
+        CheckFile("art", image.picture.name, Where{file_, where.object, "image.picture"});
+        image.color = ParseColor(*d, "color", {}, where);
+        image.SetFill(Number(*d, "fill", 1, where));
+        std::string method = Text(*d, "fillMethod", "horizontal", where);
+        if (method == "horizontal")
+            image.fillMethod = engine::FillMethod::Horizontal;
+        else if (method == "vertical")
+            image.fillMethod = engine::FillMethod::Vertical;
+        else if (method == "radial")
+            image.fillMethod = engine::FillMethod::Radial;
+        else
+            Where{file_, where.object, "image.fillMethod"}.Fail("expected horizontal, vertical or radial");
+        std::string material = Text(*d, "material", "", where);
+        if (!material.empty())
+            image.material = material;
+    }
+    if (const json* d = section("label")) {
+        auto& label = o.Add<engine::Label>();
+        label.text = Text(*d, "text", "", where);
+        label.fontSize = Number(*d, "size", 48, where);
+        label.color = ParseColor(*d, "color", {}, where);
+        std::string align = Text(*d, "align", "center", where);
+        label.align = align == "left"
+                          ? engine::TextAlign::Left
+                          : (align == "right" ? engine::TextAlign::Right : engine::TextAlign::Center);
+    }
+    if (const json* d = section("button"))
+        AddButton(o, *d, where);
+    if (const json* d = section("animator"))
+        AddAnimator(o, *d, where);
+    if (const json* d = section("particles")) {
+        engine::ParticleEffect e;
+        e.burst = static_cast<int>(Number(*d, "burst", static_cast<float>(e.burst), where));
+        e.lifetime = Number(*d, "lifetime", e.lifetime, where);
+        e.speedMin = Number(*d, "speedMin", e.speedMin, where);
+        e.speedMax = Number(*d, "speedMax", e.speedMax, where);
+        e.direction = Number(*d, "direction", e.direction, where);
+        e.spread = Number(*d, "spread", e.spread, where);
+        e.gravity = Number(*d, "gravity", e.gravity, where);
+        e.sizeStart = Number(*d, "sizeStart", e.sizeStart, where);
+        e.sizeEnd = Number(*d, "sizeEnd", e.sizeEnd, where);
+        e.spin = Number(*d, "spin", e.spin, where);
+        e.colorStart = ParseColor(*d, "colorStart", e.colorStart, where);
+        e.colorEnd = ParseColor(*d, "colorEnd", e.colorEnd, where);
+        e.picture.name = Text(*d, "picture", "", where);
+        CheckFile("art", e.picture.name, Where{file_, where.object, "particles.picture"});
+        o.Add<engine::Particles>(e);
+    }
+    if (const json* d = section("audio")) {
+        auto& source = o.Add<engine::AudioSource>(engine_.Audio());
+        source.clip.name = Text(*d, "clip", "", where);
+        CheckFile("sfx", source.clip.name, Where{file_, where.object, "audio.clip"});
+        source.loop = Bool(*d, "loop", false, where);
+        source.volume = Number(*d, "volume", 1, where);
+    }
+    if (auto it = def.find("behaviours"); it != def.end()) {
+        if (!it->is_array())
+            Where{file_, where.object, "behaviours"}.Fail("expected an array");
+        for (const auto& b : *it) {
+            std::string cls = b.is_object() ? Text(b, "class", "", where) : "";
+            const engine::ClassInfo* info = engine_.GetRegistry().Find(cls);
+            if (!info || !info->create)
+                Where{file_, where.object, "behaviours"}.Fail("no behaviour class '" + cls + "'");
+            engine::Behaviour& behaviour = engine_.GetWorld().AddBehaviour(o, *info);
+            auto fields = b.find("fields");
+            pending_.push_back({&behaviour, fields == b.end() ? nullptr : &*fields, where.object});
+        }
+    }
+}
+
+engine::Button& Builder::AddButton(engine::GameObject& o, const json& d, const Where& where) {
+    auto& button = o.Add<engine::Button>();
+    button.interactable = Bool(d, "interactable", true, where);
+    auto click = d.find("onClick");
+    if (click == d.end())
+        return button;
+    Where at{file_, where.object, "button.onClick"};
+    if (!click->is_object())
+        at.Fail("expected {\"class\", \"op\", \"args\"}");
+    std::string cls = Text(*click, "class", "", at);
+    std::string opName = Text(*click, "op", "", at);
+    std::string target = Text(*click, "target", "", at);
+    json args = click->value("args", json::array());
+    const engine::ClassInfo* info = engine_.GetRegistry().Find(cls);
+    if (!info)
+        at.Fail("no class '" + cls + "'");
+    const engine::OperationInfo* op = info->FindOperation(opName);
+    if (!op)
+        at.Fail("class '" + cls + "' has no operation '" + opName + "'");
+    if (!args.is_array() || args.size() != op->arity)
+        at.Fail("operation '" + opName + "' takes " + std::to_string(op->arity) + " argument(s)");
+    engine::Engine* engine = &engine_;
+    button.onClick = [engine, info, op, args, target]() {
+        engine->Guard(info->name, op->name, [&] {
+            engine::Behaviour* self = nullptr;
+            if (!op->isStatic) {
+                if (!target.empty()) {
+                    if (engine::GameObject* t = engine->GetWorld().Find(target))
+                        for (const auto& c : t->Components())
+                            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()); b && &b->Class() == info)
+                                self = b;
+                } else if (!info->instances.empty()) {
+                    self = info->instances.front();
+                }
+                if (!self)
+                    throw engine::Error("no live " + info->name);
+            }
+            op->invoke(self, args);
+        });
+    };
+    return button;
+}
+
+void Builder::AddAnimator(engine::GameObject& o, const json& d, const Where& where) {
+    auto& animator = o.Add<engine::Animator>();
+    animator.log = &engine_.GetLog();
+    animator.SetEnabled(Bool(d, "enabled", true, where));
+    auto states = d.find("states");
+    if (states == d.end())
+        return;
+    if (!states->is_object())
+        Where{file_, where.object, "animator.states"}.Fail("expected an object of states");
+    for (auto& [name, s] : states->items()) {
+        Where at{file_, where.object, "animator.states." + name};
+        if (!s.is_object())
+            at.Fail("expected a JSON object");
+        engine::AnimationState state;
+        state.duration = Number(s, "duration", 0, at);
+        state.loop = Bool(s, "loop", false, at);
+        state.next = Text(s, "next", "", at);
+        for (const auto& t : s.value("tracks", json::array())) {
+            engine::AnimationTrack track;
+            track.target = Text(t, "target", "", at);
+            std::string p = Text(t, "property", "", at);
+            using P = engine::AnimationTrack::Property;
+            static const std::map<std::string, P> properties = {
+                {"x", P::X},         {"y", P::Y},           {"scale", P::Scale},    {"rotation", P::Rotation},
+                {"alpha", P::Alpha}, {"active", P::Active}, {"picture", P::Picture}};
+            auto pi = properties.find(p);
+            if (pi == properties.end())
+                at.Fail("unknown track property '" + p + "'");
+            track.property = pi->second;
+            for (const auto& k : t.value("keys", json::array())) {
+                if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
+                    at.Fail("a key is [time, value]");
+                track.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
+            }
+            for (const auto& k : t.value("pictures", json::array())) {
+                if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_string())
+                    at.Fail("a picture key is [time, file]");
+                CheckFile("art", k[1].get<std::string>(), at);
+                track.pictures.emplace_back(k[0].get<float>(), k[1].get<std::string>());
+            }
+            state.tracks.push_back(std::move(track));
+        }
+        animator.states.emplace(name, std::move(state));
+    }
+}
+
+// Binds one behaviour's layout fields from its "fields" object.
+class BindVisitor : public engine::FieldVisitor {
+public:
+    BindVisitor(engine::Engine& engine, const std::string& file, const std::string& object,
+                const json* fields, const fs::path& dataDir)
+        : engine_(engine), file_(file), object_(object), fields_(fields), dataDir_(dataDir) {}
+
+    void Visit(const engine::FieldInfo& f) override {
+        const json* value = nullptr;
+        if (fields_)
+            if (auto it = fields_->find(f.name); it != fields_->end())
+                value = &*it;
+        if (value)
+            bound_.insert(f.name);
+        Where where{file_, object_, f.name};
+        if (!(f.flags & engine::FromLayout)) {
+            if (value)
+                where.Fail("is set by the game, not by layout data");
+            return;
+        }
+        if (!value) {
+            if (!(f.flags & engine::Optional))
+                where.Fail("missing");
+            return;
+        }
+        std::visit([&](auto ptr) { Assign(ptr, *value, where); }, f.ptr);
+    }
+
+    void CheckUnknown() const {
+        if (!fields_)
+            return;
+        if (!fields_->is_object())
+            Where{file_, object_, "fields"}.Fail("expected a JSON object");
+        for (auto& [key, value] : fields_->items())
+            if (!bound_.contains(key))
+                Where{file_, object_, key}.Fail("unknown field");
+    }
+
+private:
+    engine::GameObject* Resolve(const json& v, const Where& where) const {
+        if (!v.is_string())
+            where.Fail("expected the path of an object");
+        engine::GameObject* o = engine_.GetWorld().Find(v.get<std::string>());
+        if (!o)
+            where.Fail("no object at path '" + v.get<std::string>() + "'");
+        return o;
+    }
+    void File(const std::string& folder, const std::string& name, const Where& where) const {
+        std::error_code ec;
+        if (name.find('/') != std::string::npos || !fs::is_regular_file(dataDir_ / folder / name, ec))
+            where.Fail("no file '" + name + "' in " + folder + "/");
+    }
+    template <class T> static T Scalar(const json& v, const Where& where) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!v.is_boolean())
+                where.Fail("expected true or false");
+            return v.get<bool>();
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                v.get<int64_t>() > std::numeric_limits<int32_t>::max())
+                where.Fail("expected a 32-bit integer");
+            return v.get<int32_t>();
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!v.is_number())
+                where.Fail("expected a number");
+            return v.get<T>();
+        } else {
+            if (!v.is_string())
+                where.Fail("expected a string");
+            return v.get<std::string>();
+        }
+    }
+    template <class T> void AssignArray(std::vector<T>* out, const json& v, const Where& where) {
+        if (!v.is_array())
+            where.Fail("expected an array");
+        out->clear();
+        for (size_t i = 0; i < v.size(); ++i) {
+            Where at{where.file, where.object, where.field + "." + std::to_string(i)};
+            if constexpr (std::is_same_v<T, engine::Picture> || std::is_same_v<T, engine::Clip>) {
+                T item{Scalar<std::string>(v[i], at)};
+                File(std::is_same_v<T, engine::Picture> ? "art" : "sfx", item.name, at);
+                out->push_back(std::move(item));
+            } else if constexpr (std::is_same_v<T, engine::ObjectRef>) {
+                out->push_back(engine::ObjectRef(Resolve(v[i], at)));
+            } else {
+                out->push_back(Scalar<T>(v[i], at));
+            }
+        }
+    }
+
+    template <class P> void Assign(P ptr, const json& v, const Where& where) {
+        using T = std::remove_pointer_t<P>;
+        if constexpr (std::is_same_v<P, engine::EnumField>) {
+            if (v.is_string())
+                for (size_t i = 0; i < ptr.names.size(); ++i)
+                    if (v.get<std::string>() == ptr.names[i]) {
+                        ptr.set(ptr.value, static_cast<int>(i));
+                        return;
+                    }
+            where.Fail("expected one of the enumeration's names");
+        } else if constexpr (std::is_same_v<P, engine::RecordField>) {
+            where.Fail("cannot be given by layout data");
+        } else if constexpr (std::is_same_v<T, engine::Picture> || std::is_same_v<T, engine::Clip>) {
+            ptr->name = Scalar<std::string>(v, where);
+            File(std::is_same_v<T, engine::Picture> ? "art" : "sfx", ptr->name, where);
+        } else if constexpr (std::is_same_v<T, engine::ObjectRef>) {
+            *ptr = engine::ObjectRef(Resolve(v, where));
+        } else if constexpr (std::is_same_v<T, engine::ComponentRefBase>) {
+            engine::GameObject* o = Resolve(v, where);
+            if (!ptr->Bind(o))
+                where.Fail("object '" + v.get<std::string>() + "' has no " + ptr->TypeName());
+        } else if constexpr (std::is_same_v<T, std::atomic<bool>>) {
+            ptr->store(Scalar<bool>(v, where));
+        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            if (v.is_null())
+                ptr->reset();
+            else
+                *ptr = Scalar<std::string>(v, where);
+        } else if constexpr (std::is_same_v<T, std::optional<std::vector<int32_t>>>) {
+            if (v.is_null()) {
+                ptr->reset();
+            } else {
+                std::vector<int32_t> values;
+                AssignArray(&values, v, where);
+                *ptr = std::move(values);
+            }
+        } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
+            AssignArray(ptr, v, where);
+        } else {
+            *ptr = Scalar<T>(v, where);
+        }
+    }
+
+    engine::Engine& engine_;
+    const std::string& file_;
+    const std::string& object_;
+    const json* fields_;
+    const fs::path& dataDir_;
+    std::set<std::string> bound_;
+};
+
+void Builder::BindAll() {
+    for (const auto& p : pending_) {
+        BindVisitor bind(engine_, file_, p.path, p.fields, dataDir_);
+        if (p.behaviour->Class().instanceFields)
+            p.behaviour->Class().instanceFields(*p.behaviour, bind);
+        bind.CheckUnknown();
+        std::string problem = p.behaviour->CheckLayout();
+        if (!problem.empty())
+            Where{file_, p.path, ""}.Fail(problem);
+    }
+    pending_.clear();
+}
+
+void BuildInto(Builder& builder, const json& objects, const std::string& file) {
+    if (!objects.is_array())
+        throw LayoutError(file + ": \"objects\" must be an array");
+    for (const auto& def : objects)
+        builder.Create(def, nullptr, "");
+}
+
+} // namespace
+
+ScreenLoader::ScreenLoader(fs::path dataDir) : dataDir_(std::move(dataDir)) {
+    fs::path file = dataDir_ / "screens" / "templates.json";
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        templates_ = {file.string(), ReadLayout(file)};
+        if (!templates_.json.is_object() || !templates_.json.value("templates", json::object()).is_object())
+            throw LayoutError(file.string() + ": expected {\"templates\": {NAME: OBJECT}}");
+    }
+}
+
+void ScreenLoader::AddScreen(int number, const std::string& fileName) {
+    fs::path file = dataDir_ / "screens" / fileName;
+    Source source{file.string(), ReadLayout(file)};
+    if (!source.json.is_object() || !source.json.contains("objects"))
+        throw LayoutError(source.file + ": expected {\"objects\": [...]}");
+    screens_[number] = std::move(source);
+}
+
+void ScreenLoader::BuildScreen(engine::Engine& engine, int number) const {
+    auto it = screens_.find(number);
+    if (it == screens_.end())
+        throw LayoutError("no layout data for screen " + std::to_string(number));
+    Builder builder(engine, it->second.file, dataDir_);
+    BuildInto(builder, it->second.json["objects"], it->second.file);
+    builder.BindAll();
+    builder.WakeAll();
+}
+
+engine::GameObject* ScreenLoader::BuildTemplate(engine::Engine& engine, std::string_view name) const {
+    const json& all = templates_.json.is_object() ? templates_.json["templates"] : json();
+    auto it = all.is_object() ? all.find(std::string(name)) : all.end();
+    if (!all.is_object() || it == all.end())
+        throw engine::Error("no template '" + std::string(name) + "'");
+    Builder builder(engine, templates_.file, dataDir_);
+    engine::GameObject* object = builder.Create(*it, nullptr, "");
+    builder.BindAll();
+    return object; // the engine wakes it
+}
+
+void ScreenLoader::CheckAll(engine::Engine& engine) const {
+    for (const auto& [number, source] : screens_) {
+        Builder builder(engine, source.file, dataDir_);
+        try {
+            BuildInto(builder, source.json["objects"], source.file);
+            builder.BindAll();
+        } catch (...) {
+            builder.DestroyAll();
+            throw;
+        }
+        builder.DestroyAll();
+    }
+    if (templates_.json.is_object())
+        for (auto& [name, def] : templates_.json["templates"].items()) {
+            Builder builder(engine, templates_.file, dataDir_);
+            try {
+                builder.Create(def, nullptr, "");
+                builder.BindAll();
+            } catch (...) {
+                builder.DestroyAll();
+                throw;
+            }
+            builder.DestroyAll();
+        }
+}
+
+} // namespace config

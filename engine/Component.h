@@ -1,0 +1,33 @@
+#pragma once
+
+namespace engine {
+
+class GameObject;
+class Random;
+
+// What a component needs to advance in the animation phase of a frame.
+struct TickContext {
+    double deltaTime;     // game time
+    double realDeltaTime; // real time
+    Random& cosmetic;     // the generator for looks and sounds, never the game's
+};
+
+// Everything that sits on a screen object: pictures, labels, buttons, animators, particles, audio
+// sources and the game's behaviours.
+class Component {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& Object() const { return *object_; }
+    // Animations, particles and sounds advance here, once a frame.
+    virtual void Tick(const TickContext&) {}
+
+private:
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,106 @@
+#include "gameplay/GameProps.h"
+
+#include "config/Settings.h"
+#include "engine/Engine.h"
+#include "engine/Error.h"
+#include "gameplay/InvariantNumber.h"
+
+namespace Tessarin {
+
+namespace {
+template <class T, class Parse>
+void Convert(const std::string* text, T& result, Parse parse, const char* kind) {
+    if (!text)
+        throw engine::Error(std::string("cannot convert a null text to ") + kind);
+    auto value = parse(*text);
+    if (!value)
+        throw engine::Error("'" + *text + "' is not " + kind);
+    result = *value;
+}
+} // namespace
+
+void GameProps::TryConvert(const std::string* text, float& result) {
+    Convert(text, result, ParseInvariantFloat, "a number");
+}
+void GameProps::TryConvert(const std::string* text, int32_t& result) {
+    Convert(text, result, ParseInvariantInt32, "a 32-bit integer");
+}
+void GameProps::TryConvert(const std::string* text, double& result) {
+    Convert(text, result, ParseInvariantDouble, "a number");
+}
+
+void GameProps::QuitNative() {
+    engine::Engine::Current().Quit();
+}
+
+void GameProps::ClassFields(engine::FieldVisitor& v) {
+    v("m_IsGameOver", m_IsGameOver);
+    v("m_HasRevived", m_HasRevived);
+    v("m_WaitingForRevive", m_WaitingForRevive);
+    v("m_HasRevivedFromVideo", m_HasRevivedFromVideo);
+    v("m_ScoreAfterRevive", m_ScoreAfterRevive);
+    v("m_BonusFillAmount", m_BonusFillAmount);
+    v("m_CurrentBonusIndex", m_CurrentBonusIndex);
+    v("m_Step", m_Step);
+    v("m_UnlockedTotems", m_UnlockedTotems);
+    v("m_IsMESTournament", m_IsMESTournament);
+    v("m_AnalyticsAvailable", m_AnalyticsAvailable);
+    v("m_TimeLeftForRandomGiftPush", m_TimeLeftForRandomGiftPush);
+    v("m_AppVersion", m_AppVersion);
+    v("m_PushRewardID", m_PushRewardID);
+    v("m_RewardTimeoutMinutes", m_RewardTimeoutMinutes);
+    v("m_MusicButton", m_MusicButton);
+    v("m_FreeCoin_Panel", m_FreeCoin_Panel);
+    v("m_Android_Server_Link", m_Android_Server_Link);
+    v("m_Android_Link", m_Android_Link);
+    v("m_iOS_Server_Link", m_iOS_Server_Link);
+    v("m_Amazon_Server_Link", m_Amazon_Server_Link);
+    v("m_iOS_Link", m_iOS_Link);
+    v("m_Amazon_Link", m_Amazon_Link);
+    v("m_Leaderboard_Highscore", m_Leaderboard_Highscore);
+    v("m_GlobalCulture", m_GlobalCulture);
+    v("m_LocalCulture", m_LocalCulture);
+    v("m_DateStyle", m_DateStyle);
+}
+
+void GameProps::ResetClassState() {
+    m_IsGameOver = false;
+    m_HasRevived = false;
+    m_WaitingForRevive = false;
+    m_HasRevivedFromVideo = false;
+    m_ScoreAfterRevive = 0;
+    m_BonusFillAmount = 0;
+    m_CurrentBonusIndex = 0;
+    m_Step = 0;
+    m_UnlockedTotems = 0;
+    m_IsMESTournament = false;
+    m_AnalyticsAvailable = false;
+    m_TimeLeftForRandomGiftPush = 0;
+    m_AppVersion = 0;
+    m_PushRewardID = 0;
+    m_RewardTimeoutMinutes = 30;
+    m_MusicButton = "Button_Sound";
+    m_FreeCoin_Panel = "Button_FreeCoins";
+    m_Android_Server_Link.clear();
+    m_Android_Link.clear();
+    m_iOS_Server_Link.clear();
+    m_Amazon_Server_Link.clear();
+    m_iOS_Link.clear();
+    m_Amazon_Link.clear();
+    m_Leaderboard_Highscore.reset();
+    m_GlobalCulture.clear();
+    m_LocalCulture.clear();
+    m_DateStyle = "None";
+}
+
+void GameProps::Configure(const config::Settings& settings, const std::string& deviceCulture) {
+    m_Android_Server_Link = settings.GetString("m_Android_Server_Link");
+    m_Android_Link = settings.GetString("m_Android_Link");
+    m_iOS_Server_Link = settings.GetString("m_iOS_Server_Link");
+    m_Amazon_Server_Link = settings.GetString("m_Amazon_Server_Link");
+    m_iOS_Link = settings.GetString("m_iOS_Link");
+    m_Amazon_Link = settings.GetString("m_Amazon_Link");
+    m_LocalCulture = deviceCulture;
+}
+
+} // namespace Tessarin

@@ -1,0 +1,69 @@
+#pragma once
+// The process-wide run state: what a revived run carries across the reload of the play screen, flags
+// that services raise, the build's fixed configuration and the culture-fixed text conversions.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/Reflection.h"
+
+namespace config {
+class Settings;
+}
+
+namespace Tessarin {
+
+class GameProps {
+public:
+    // Run state.
+    static inline bool m_IsGameOver = false;
+    static inline bool m_HasRevived = false;
+    static inline bool m_WaitingForRevive = false;
+    static inline bool m_HasRevivedFromVideo = false;
+    static inline int32_t m_ScoreAfterRevive = 0;
+    static inline float m_BonusFillAmount = 0;
+    static inline int32_t m_CurrentBonusIndex = 0;
+    static inline float m_Step = 0;
+    static inline int32_t m_UnlockedTotems = 0;
+    static inline bool m_IsMESTournament = false;
+
+    // Set by services. Analytics readiness is written from a worker thread.
+    static inline std::atomic<bool> m_AnalyticsAvailable = false;
+    static inline double m_TimeLeftForRandomGiftPush = 0; // seconds
+    static inline float m_AppVersion = 0;
+    static inline int32_t m_PushRewardID = 0;
+
+    // Configuration of the build; the links come from the deployment settings.
+    static inline float m_RewardTimeoutMinutes = 30;
+    static inline std::string m_MusicButton = "Button_Sound";
+    static inline std::string m_FreeCoin_Panel = "Button_FreeCoins";
+    static inline std::string m_Android_Server_Link;
+    static inline std::string m_Android_Link;
+    static inline std::string m_iOS_Server_Link;
+    static inline std::string m_Amazon_Server_Link;
+    static inline std::string m_iOS_Link;
+    static inline std::string m_Amazon_Link;
+    static inline std::optional<std::string> m_Leaderboard_Highscore;
+    // Number conversions follow the invariant culture (its name is empty); dates fall back to the
+    // device culture, captured at launch.
+    static inline std::string m_GlobalCulture;
+    static inline std::string m_LocalCulture;
+    static inline std::string m_DateStyle = "None";
+
+    // Parse number text by the game's own fixed rules ("1.5" is 1.5 on any device, "1,5" is 15).
+    // A null or unreadable text raises engine::Error and leaves the result unwritten.
+    static void TryConvert(const std::string* text, float& result);
+    static void TryConvert(const std::string* text, int32_t& result);
+    static void TryConvert(const std::string* text, double& result);
+
+    // Ends the application through the platform.
+    static void QuitNative();
+
+    static void ClassFields(engine::FieldVisitor& v);
+    static void ResetClassState();
+    // At launch: the links from the settings and the device culture.
+    static void Configure(const config::Settings& settings, const std::string& deviceCulture);
+};
+
+} // namespace Tessarin
