@@ -7,7 +7,7 @@
 namespace Tessarin {
 
 const std::vector<std::pair<int, std::string>>& GameScreens() {
-    static const std::vector<std::pair<int, std::string>> screens = {};
+    static const std::vector<std::pair<int, std::string>> screens = {{0, "menu.json"}, {1, "play.json"}};
     return screens;
 }
 
