@@ -185,8 +185,8 @@ void ScenarioRunner::Frames(long long count) {
 
 json ScenarioRunner::Prefs() const {
     json prefs = json::object();
-    for (const auto& [key, value] : prefs_.Entries())
-        std::visit([&](const auto& v) { prefs[key] = v; }, value);
+    for (const auto& entry : prefs_.Entries())
+        std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
     return prefs;
 }
 

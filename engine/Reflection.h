@@ -58,6 +58,11 @@ struct EnumField {
 
 class FieldVisitor;
 
+template <class T> concept HasValueType = requires { typename T::value_type; };
+// std::optional of a record that lists its fields.
+template <class T>
+concept OptionalRecord = HasValueType<T> && requires(typename T::value_type& r, FieldVisitor& v) { r.Fields(v); };
+
 // A record held by value that may be absent (the loaded profile).
 struct RecordField {
     void* value;
@@ -101,7 +106,7 @@ private:
                              [](const void* p) { return static_cast<int>(*static_cast<const T*>(p)); },
                              [](void* p, int v) { *static_cast<T*>(p) = static_cast<T>(v); },
                              std::span<const char* const>(EnumNames<T>::names)};
-        } else if constexpr (requires(typename T::value_type & r, FieldVisitor & v) { r.Fields(v); }) {
+        } else if constexpr (OptionalRecord<T>) {
             // std::optional<Record>
             return RecordField{&field, [](const void* p) { return static_cast<const T*>(p)->has_value(); },
                                [](void* p, FieldVisitor& v) { (**static_cast<T*>(p)).Fields(v); }};

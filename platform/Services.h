@@ -5,6 +5,11 @@ namespace platform {
 class PreferenceStore;
 class WallClock;
 class Locale;
+class Ads;
+class GameServices;
+class Analytics;
+class Notifications;
+class LinkOpener;
 
 // Every service outside the game code, as the app chose them for this run (desktop, headless or a
 // test's). The app fills every member; a service it has no real provider for gets a logged no-op.
@@ -12,6 +17,11 @@ struct Services {
     PreferenceStore* prefs = nullptr;
     WallClock* wallClock = nullptr;
     Locale* locale = nullptr;
+    Ads* ads = nullptr;
+    GameServices* gameServices = nullptr;
+    Analytics* analytics = nullptr;
+    Notifications* notifications = nullptr;
+    LinkOpener* links = nullptr;
 };
 
 } // namespace platform

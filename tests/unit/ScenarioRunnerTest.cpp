@@ -27,6 +27,9 @@ struct Case {
     const char* err; // a part of what goes to standard error ("" for nothing)
 };
 
+// Names the case in test listings instead of printing its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ScenarioRunnerCase : public testing::TestWithParam<Case> {};
 
 TEST_P(ScenarioRunnerCase, ExitCodeAndMessage) {
