@@ -194,6 +194,7 @@ void Builder::AddComponents(engine::GameObject& o, const json& def, const Where&
         CheckFile("art", image.picture.name, Where{file_, where.object, "image.picture"});
         image.color = ParseColor(*d, "color", {}, where);
         image.SetFill(Number(*d, "fill", 1, where));
+        image.flipX = Bool(*d, "flipX", false, where);
         std::string method = Text(*d, "fillMethod", "horizontal", where);
         if (method == "horizontal")
             image.fillMethod = engine::FillMethod::Horizontal;

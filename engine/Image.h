@@ -18,6 +18,8 @@ public:
     Picture picture;
     Color color;
     FillMethod fillMethod = FillMethod::Horizontal;
+    // Drawn mirrored left to right (a plank's right half is its left half mirrored).
+    bool flipX = false;
     // A material override changes the look (a locked totem is drawn darkened); removing it restores it.
     std::optional<std::string> material;
 

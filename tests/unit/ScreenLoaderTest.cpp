@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "config/ScreenLoader.h"
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Particles.h"
+#include "engine/Ref.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A behaviour with one field of each kind the layout data binds.
+class LayoutProbe : public engine::Behaviour {
+public:
+    int32_t count = 0;
+    float speed = 50; // the code's default, which layout may override
+    std::string title;
+    engine::Picture sprite;
+    std::vector<int32_t> stages;
+    engine::ObjectRef panel;
+    engine::Ref<engine::Label> score;
+    std::vector<engine::ObjectRef> column;
+    int pokes = 0;
+
+    void Fields(engine::FieldVisitor& v) {
+        v("count", count, engine::FromLayout);
+        v("speed", speed, engine::FromLayout | engine::Optional);
+        v("title", title, engine::FromLayout);
+        v("sprite", sprite, engine::FromLayout);
+        v("stages", stages, engine::FromLayout);
+        v("panel", panel, engine::FromLayout);
+        v("score", score, engine::FromLayout);
+        v("column", column, engine::FromLayout);
+        v("pokes", pokes);
+    }
+    std::string CheckLayout() const override {
+        if (static_cast<int32_t>(stages.size()) < count)
+            return "field 'stages': has " + std::to_string(stages.size()) + " entries, 'count' needs " +
+                   std::to_string(count);
+        return {};
+    }
+    void Poke(int32_t times) { pokes += times; }
+};
+
+class ScreenLoaderTest : public testing::Test {
+protected:
+    ScreenLoaderTest() {
+        registry.AddBehaviour<LayoutProbe>("LayoutProbe").Op("Poke", &LayoutProbe::Poke);
+        services.prefs = &prefs;
+    }
+    engine::Registry registry;
+    platform::PreferenceMap prefs;
+    platform::Services services;
+    engine::Engine engine{registry, services, nullptr};
+};
+
+TEST_F(ScreenLoaderTest, FixtureBindsEveryPartOfTheFormat) {
+    config::ScreenLoader loader(fs::path(TESSARIN_FIXTURES) / "layout");
+    loader.AddScreen(0, "menu.json");
+    loader.CheckAll(engine);
+    EXPECT_TRUE(engine.GetWorld().Roots().empty()) << "the check builds and destroys";
+    loader.BuildScreen(engine, 0);
+
+    auto* probe = engine.FindInstance<LayoutProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->count, 3);
+    EXPECT_FLOAT_EQ(probe->speed, 2.5f);
+    EXPECT_EQ(probe->title, "fixture");
+    EXPECT_EQ(probe->sprite.name, "plank_wood.svg");
+    EXPECT_EQ(probe->stages, (std::vector<int32_t>{1, 2, 3}));
+    ASSERT_TRUE(probe->panel);
+    EXPECT_EQ(probe->panel->Name(), "QuitButton");
+    EXPECT_EQ(probe->score->text, "0");
+    ASSERT_EQ(probe->column.size(), 2u);
+    EXPECT_EQ(probe->column[1]->Name(), "Hand");
+
+    engine::GameObject* canvas = engine.GetWorld().Find("Canvas");
+    auto* meter = canvas->Find("Meter")->Get<engine::Image>();
+    EXPECT_FLOAT_EQ(meter->Fill(), 0.5f);
+    EXPECT_EQ(meter->material, "locked");
+    EXPECT_EQ(canvas->Find("Score")->Get<engine::Label>()->align, engine::TextAlign::Right);
+    EXPECT_EQ(canvas->Find("Hand")->Get<engine::Animator>()->states.size(), 2u);
+    EXPECT_EQ(canvas->Find("Sparks")->Get<engine::Particles>()->effect.burst, 8);
+    EXPECT_FALSE(canvas->Find("QuitButton")->IsShown());
+    EXPECT_FLOAT_EQ(canvas->Find("QuitButton")->WorldPosition().y, 160);
+
+    canvas->Find("QuitButton")->Get<engine::Button>()->onClick();
+    EXPECT_EQ(probe->pokes, 3);
+}
+
+struct BadLayout {
+    const char* name;
+    const char* objects; // the "objects" array of a screen
+    const char* error;   // the one line, after the file name
+};
+
+void PrintTo(const BadLayout& b, std::ostream* os) { *os << b.name; }
+
+class BadLayoutTest : public ScreenLoaderTest, public testing::WithParamInterface<BadLayout> {};
+
+TEST_P(BadLayoutTest, StopsWithOneLineNamingFileObjectAndField) {
+    fs::path dir = fs::temp_directory_path() / ("tessarin-layout-" + std::string(GetParam().name));
+    fs::create_directories(dir / "screens");
+    fs::create_directory_symlink(fs::path(TESSARIN_DATA) / "art", dir / "art");
+    fs::create_directory_symlink(fs::path(TESSARIN_DATA) / "sfx", dir / "sfx");
+    std::ofstream(dir / "screens" / "menu.json") << "{\"objects\": " << GetParam().objects << "}";
+    std::string message;
+    try {
+        config::ScreenLoader loader(dir);
+        loader.AddScreen(0, "menu.json");
+        loader.CheckAll(engine);
+    } catch (const config::LayoutError& e) {
+        message = e.what();
+    }
+    fs::remove_all(dir);
+    EXPECT_EQ(message, (dir / "screens" / "menu.json").string() + ": " + GetParam().error);
+    EXPECT_TRUE(engine.GetWorld().Roots().empty()) << "a failed check leaves nothing behind";
+}
+
+#define PROBE(fields)                                                                                            \
+    "[{\"name\": \"A\", \"children\": [{\"name\": \"L\", \"label\": {}}]}, {\"name\": \"P\", \"behaviours\": "   \
+    "[{\"class\": \"LayoutProbe\", \"fields\": {" fields "}}]}]"
+#define GOOD "\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", " \
+             "\"score\": \"A/L\", \"column\": [\"A\"]"
+
+const BadLayout kBadLayouts[] = {
+    {"unknown_path", PROBE(GOOD ", \"extra\": 1"), "object 'P' field 'extra': unknown field"},
+    {"path_leads_nowhere",
+     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": "
+           "\"A/Nope\", \"score\": \"A/L\", \"column\": [\"A\"]"),
+     "object 'P' field 'panel': no object at path 'A/Nope'"},
+    {"wrong_type",
+     PROBE("\"count\": \"one\", \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": "
+           "\"A\", \"score\": \"A/L\", \"column\": [\"A\"]"),
+     "object 'P' field 'count': expected a 32-bit integer"},
+    {"missing_required_reference",
+     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
+           "\"column\": [\"A\"]"),
+     "object 'P' field 'score': missing"},
+    {"object_without_the_component",
+     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
+           "\"score\": \"A\", \"column\": [\"A\"]"),
+     "object 'P' field 'score': object 'A' has no Label"},
+    {"table_too_short",
+     PROBE("\"count\": 2, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
+           "\"score\": \"A/L\", \"column\": [\"A\"]"),
+     "object 'P': field 'stages': has 1 entries, 'count' needs 2"},
+    {"picture_that_is_not_there",
+     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"nope.svg\", \"stages\": [1], \"panel\": \"A\", "
+           "\"score\": \"A/L\", \"column\": [\"A\"]"),
+     "object 'P' field 'sprite': no file 'nope.svg' in art/"},
+    {"array_element_of_wrong_type",
+     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1.5], \"panel\": \"A\", "
+           "\"score\": \"A/L\", \"column\": [\"A\"]"),
+     "object 'P' field 'stages.0': expected a 32-bit integer"},
+    {"set_by_code_not_layout", PROBE(GOOD ", \"pokes\": 2"), "object 'P' field 'pokes': is set by the game, not by layout data"},
+    {"unknown_class", "[{\"name\": \"X\", \"behaviours\": [{\"class\": \"Nobody\"}]}]",
+     "object 'X' field 'behaviours': no behaviour class 'Nobody'"},
+    {"unknown_member", "[{\"name\": \"X\", \"colour\": 1}]", "object 'X' field 'colour': unknown member"},
+    {"nameless_child", "[{\"name\": \"X\", \"children\": [{\"x\": 1}]}]", "object 'X' field 'name': every object needs a name"},
+    {"bad_colour", "[{\"name\": \"X\", \"image\": {\"color\": \"red\"}}]",
+     "object 'X' field 'color': expected a colour as #rrggbb or #rrggbbaa"},
+    {"button_argument_count",
+     "[{\"name\": \"B\", \"button\": {\"onClick\": {\"class\": \"LayoutProbe\", \"op\": \"Poke\"}}}]",
+     "object 'B' field 'button.onClick': operation 'Poke' takes 1 argument(s)"},
+    {"animation_track_property",
+     "[{\"name\": \"H\", \"animator\": {\"states\": {\"Hit\": {\"tracks\": [{\"property\": \"size\"}]}}}}]",
+     "object 'H' field 'animator.states.Hit': unknown track property 'size'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BadLayoutTest, testing::ValuesIn(kBadLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenLoaderTest, UnreadableJsonNamesTheFile) {
+    fs::path dir = fs::temp_directory_path() / "tessarin-layout-json";
+    fs::create_directories(dir / "screens");
+    std::ofstream(dir / "screens" / "menu.json") << "{\"objects\": [";
+    config::ScreenLoader loader(dir);
+    try {
+        loader.AddScreen(0, "menu.json");
+        FAIL() << "no error";
+    } catch (const config::LayoutError& e) {
+        EXPECT_NE(std::string(e.what()).find("menu.json: not valid JSON"), std::string::npos) << e.what();
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
