@@ -1,0 +1,448 @@
+#include "backends/desktop/FilePreferenceStore.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMagic = "TSRNPREF";
+constexpr uint32_t kFormatVersion = 1;
+constexpr size_t kHeaderBytes = kMagic.size() + 4 + 4; // magic, version, payload length
+constexpr size_t kChecksumBytes = 4;
+// Far above any real profile; a bigger file is not one this store wrote, and reading it would only stall.
+constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
+// Tags of the value types in the file, fixed here so that the file does not depend on the variant's order.
+constexpr uint8_t kTagInt = 1;
+constexpr uint8_t kTagString = 2;
+constexpr uint8_t kTagBool = 3;
+
+constexpr const char* kNotKept = "preference changes of this session will not be kept";
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+// CRC-32 as in zlib and PNG.
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes)
+        c = kCrcTable[(c ^ b) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFFu));
+}
+
+uint32_t GetU32(std::string_view bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+void PutBytes(std::string& out, std::string_view bytes) {
+    PutU32(out, static_cast<uint32_t>(bytes.size()));
+    out.append(bytes);
+}
+
+// Reads the payload front to back; every read checks that the bytes are there.
+class PayloadReader {
+public:
+    explicit PayloadReader(std::string_view bytes) : rest_(bytes) {}
+    bool AtEnd() const { return rest_.empty(); }
+    bool U8(uint8_t& v) {
+        if (rest_.empty())
+            return false;
+        v = static_cast<unsigned char>(rest_.front());
+        rest_.remove_prefix(1);
+        return true;
+    }
+    bool U32(uint32_t& v) {
+        if (rest_.size() < 4)
+            return false;
+        v = GetU32(rest_, 0);
+        rest_.remove_prefix(4);
+        return true;
+    }
+    bool Bytes(std::string_view& v) {
+        uint32_t size = 0;
+        if (!U32(size) || rest_.size() < size)
+            return false;
+        v = rest_.substr(0, size);
+        rest_.remove_prefix(size);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+std::optional<platform::PreferenceValue> ReadValue(PayloadReader& in, uint8_t tag) {
+    switch (tag) {
+    case kTagInt: {
+        uint32_t v = 0;
+        if (!in.U32(v))
+            return std::nullopt;
+        return static_cast<int32_t>(v);
+    }
+    case kTagString: {
+        std::string_view v;
+        if (!in.Bytes(v))
+            return std::nullopt;
+        return std::string(v);
+    }
+    case kTagBool: {
+        uint8_t v = 0;
+        if (!in.U8(v) || v > 1)
+            return std::nullopt;
+        return v == 1;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Keys come in strictly increasing order, as the encoder writes them, so that one content has one form.
+std::optional<platform::PreferenceEntries> ReadPayload(std::string_view payload) {
+    PayloadReader in(payload);
+    uint32_t count = 0;
+    if (!in.U32(count))
+        return std::nullopt;
+    platform::PreferenceEntries entries;
+    std::string_view previous;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t tag = 0;
+        std::string_view key;
+        if (!in.U8(tag) || !in.Bytes(key) || (i > 0 && key <= previous))
+            return std::nullopt;
+        std::optional<platform::PreferenceValue> value = ReadValue(in, tag);
+        if (!value)
+            return std::nullopt;
+        entries.emplace_hint(entries.end(), std::string(key), std::move(*value));
+        previous = key;
+    }
+    if (!in.AtEnd())
+        return std::nullopt;
+    return entries;
+}
+
+std::string ErrorText(int err) {
+    return std::generic_category().message(err);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool SyncFd(int fd) {
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+// Makes a rename in the folder durable. Returns 0 or the errno of the failure.
+int SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = SyncFd(fd) ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+// Reads at most one byte past kMaxFileBytes, enough to see that a file is too large. Returns 0 or errno.
+int ReadFile(const fs::path& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    std::vector<char> buffer(size_t{64} << 10);
+    int err = 0;
+    while (out.size() <= kMaxFileBytes) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer.data(), static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return err;
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::array<char, 32> text{};
+    size_t size = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
+    return std::string(text.data(), size);
+}
+
+// A damaged-file name not in use yet; two damaged files within one second get -2, -3, ...
+std::optional<fs::path> FreeDamagedName(const fs::path& folder) {
+    const std::string base = "preferences.dat.damaged-" + UtcStamp();
+    for (int n = 1; n <= 1000; ++n) {
+        fs::path candidate = folder / (n == 1 ? base : base + "-" + std::to_string(n));
+        std::error_code ec;
+        if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+fs::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && fs::path(home).is_absolute())
+        return home;
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : size_t{16384});
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+} // namespace
+
+fs::path DefaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    fs::path base = xdg && fs::path(xdg).is_absolute() ? fs::path(xdg) : HomeFolder() / ".local" / "share";
+    fs::path folder = base / "tessarin";
+    std::error_code ec;
+    if (fs::create_directories(folder, ec))
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return folder;
+}
+
+std::string EncodePreferenceFile(const platform::PreferenceEntries& entries) {
+    struct ValueWriter {
+        std::string& out;
+        void operator()(int32_t v) const { PutU32(out, static_cast<uint32_t>(v)); }
+        void operator()(const std::string& v) const { PutBytes(out, v); }
+        void operator()(bool v) const { out.push_back(v ? '\1' : '\0'); }
+    };
+    struct TagOf {
+        uint8_t operator()(int32_t) const { return kTagInt; }
+        uint8_t operator()(const std::string&) const { return kTagString; }
+        uint8_t operator()(bool) const { return kTagBool; }
+    };
+    std::string out(kMagic);
+    PutU32(out, kFormatVersion);
+    PutU32(out, 0); // payload length, filled in below
+    PutU32(out, static_cast<uint32_t>(entries.size()));
+    for (const auto& [key, value] : entries) {
+        out.push_back(static_cast<char>(std::visit(TagOf{}, value)));
+        PutBytes(out, key);
+        std::visit(ValueWriter{out}, value);
+    }
+    std::string length;
+    PutU32(length, static_cast<uint32_t>(out.size() - kHeaderBytes));
+    out.replace(kHeaderBytes - 4, 4, length);
+    PutU32(out, Crc32(out));
+    return out;
+}
+
+DecodedPreferenceFile DecodePreferenceFile(std::string_view bytes) {
+    if (bytes.empty())
+        return {std::nullopt, "empty file"};
+    if (bytes.size() > kMaxFileBytes)
+        return {std::nullopt, "file too large"};
+    if (bytes.substr(0, kMagic.size()) != kMagic.substr(0, std::min(bytes.size(), kMagic.size())))
+        return {std::nullopt, "not a preference file"};
+    if (bytes.size() < kHeaderBytes + kChecksumBytes)
+        return {std::nullopt, "truncated"};
+    if (GetU32(bytes, kMagic.size()) != kFormatVersion)
+        return {std::nullopt, "unknown format version"};
+    const uint64_t expected = uint64_t{kHeaderBytes} + GetU32(bytes, kMagic.size() + 4) + kChecksumBytes;
+    if (bytes.size() < expected)
+        return {std::nullopt, "truncated"};
+    if (bytes.size() > expected)
+        return {std::nullopt, "unexpected bytes after the end"};
+    const size_t checked = bytes.size() - kChecksumBytes;
+    if (Crc32(bytes.substr(0, checked)) != GetU32(bytes, checked))
+        return {std::nullopt, "checksum mismatch"};
+    std::optional<platform::PreferenceEntries> entries =
+        ReadPayload(bytes.substr(kHeaderBytes, checked - kHeaderBytes));
+    if (!entries)
+        return {std::nullopt, "malformed entries"};
+    return {std::move(entries), {}};
+}
+
+FilePreferenceStore::FilePreferenceStore(fs::path folder, Log log)
+    : folder_(std::move(folder)), file_(folder_ / "preferences.dat"), log_(std::move(log)) {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) {
+        Report("preferences: could not create " + folder_.string() + ": " + ec.message() + "; " + kNotKept);
+        return;
+    }
+    keepsChanges_ = TakeLock();
+    Load();
+}
+
+FilePreferenceStore::~FilePreferenceStore() {
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+bool FilePreferenceStore::TakeLock() {
+    const fs::path lock = folder_ / "preferences.lock";
+    lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) {
+        Report("preferences: could not open " + lock.string() + ": " + ErrorText(errno) + "; " + kNotKept);
+        return false;
+    }
+    int rc;
+    do
+        rc = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        Report("preferences: another running Tessarin holds " + lock.string() + "; " + kNotKept);
+    else
+        Report("preferences: could not lock " + lock.string() + ": " + ErrorText(errno) + "; " + kNotKept);
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return false;
+}
+
+void FilePreferenceStore::Load() {
+    std::string bytes;
+    if (int err = ReadFile(file_, bytes); err == ENOENT) {
+        return;
+    } else if (err != 0) {
+        // Writing now could replace a good file that is only unreadable for the moment.
+        Report("preferences: could not read " + file_.string() + ": " + ErrorText(err) +
+               "; it is left as it is and " + kNotKept);
+        keepsChanges_ = false;
+        return;
+    }
+    DecodedPreferenceFile decoded = DecodePreferenceFile(bytes);
+    if (decoded.entries) {
+        values_ = *decoded.entries;
+        saved_ = std::move(*decoded.entries);
+        return;
+    }
+    if (keepsChanges_) {
+        MoveAside(decoded.problem);
+        return;
+    }
+    // The file belongs to whoever holds the lock; moving it could race with that game's own save.
+    Report("preferences: " + file_.string() + " could not be read (" + std::string(decoded.problem) +
+           "); it is left in place and this session starts with empty preferences");
+}
+
+void FilePreferenceStore::MoveAside(std::string_view problem) {
+    const std::string unreadable =
+        "preferences: " + file_.string() + " could not be read (" + std::string(problem) + ")";
+    std::optional<fs::path> target = FreeDamagedName(folder_);
+    if (!target) {
+        Report(unreadable + " and no free name was found to move it aside; " + kNotKept);
+        keepsChanges_ = false;
+        return;
+    }
+    if (::rename(file_.c_str(), target->c_str()) != 0) {
+        Report(unreadable + " nor moved to " + target->string() + ": " + ErrorText(errno) + "; " + kNotKept);
+        keepsChanges_ = false;
+        return;
+    }
+    SyncFolder(folder_);
+    Report(unreadable + "; moved it to " + target->string() + " and started with empty preferences");
+}
+
+void FilePreferenceStore::Flush() {
+    if (!keepsChanges_ || values_ == saved_)
+        return;
+    std::string bytes = EncodePreferenceFile(values_);
+    if (bytes.size() > kMaxFileBytes) {
+        Report("preferences: not saved, " + std::to_string(bytes.size()) + " bytes is over the limit of " +
+               std::to_string(kMaxFileBytes) + "; " + file_.string() + " keeps its previous content");
+        return;
+    }
+    if (Write(bytes))
+        saved_ = values_;
+}
+
+// Write beside the file, make that durable, then swap it in: the rename is the one atomic step, so a
+// crash leaves either the old file or the new one.
+bool FilePreferenceStore::Write(const std::string& bytes) {
+    const fs::path temp = folder_ / "preferences.dat.tmp";
+    const std::string kept = "; " + file_.string() + " keeps its previous content";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Report("preferences: could not create " + temp.string() + ": " + ErrorText(errno) + kept);
+        return false;
+    }
+    bool written = WriteAll(fd, bytes) && SyncFd(fd);
+    int err = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        Report("preferences: could not write " + temp.string() + ": " + ErrorText(err) + kept);
+        return false;
+    }
+    if (::rename(temp.c_str(), file_.c_str()) != 0) {
+        err = errno;
+        ::unlink(temp.c_str());
+        Report("preferences: could not rename " + temp.string() + " to " + file_.string() + ": " +
+               ErrorText(err) + kept);
+        return false;
+    }
+    if (int syncErr = SyncFolder(folder_); syncErr != 0)
+        Report("preferences: saved " + file_.string() + " but could not sync " + folder_.string() + ": " +
+               ErrorText(syncErr) + "; the save may not survive a power loss");
+    return true;
+}
+
+void FilePreferenceStore::Report(const std::string& line) const {
+    if (log_)
+        log_(line);
+}
+
+} // namespace desktop
