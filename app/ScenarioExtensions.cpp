@@ -1,9 +1,19 @@
 #include "app/ScenarioRunner.h"
 
+#include "app/AdsScenarioCommands.h"
+#include "app/GameServicesScenarioCommands.h"
+#include "app/MenuScenarioCommands.h"
+#include "app/PlankCommand.h"
+
 namespace app {
 
 // Commands that belong to a piece of the game (its test fixtures, its scripted services) are added
 // here, each from a file of its own, so the runner's core stays as it is.
-void AddScenarioExtensions(ScenarioRunner&) {}
+void AddScenarioExtensions(ScenarioRunner& runner) {
+    AddPlankCommand(runner);
+    AddGameServicesScenarioCommands(runner);
+    AddAdsScenarioCommands(runner);
+    AddMenuScenarioCommands(runner);
+}
 
 } // namespace app

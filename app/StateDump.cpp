@@ -38,7 +38,8 @@ bool IsPlain(const engine::FieldPtr& ptr) {
     return !std::holds_alternative<engine::ObjectRef*>(ptr) &&
            !std::holds_alternative<std::vector<engine::ObjectRef>*>(ptr) &&
            !std::holds_alternative<engine::ComponentRefBase*>(ptr) &&
-           !std::holds_alternative<engine::RecordField>(ptr);
+           !std::holds_alternative<engine::RecordField>(ptr) &&
+           !std::holds_alternative<engine::RecordListField>(ptr);
 }
 
 json DumpBehaviourRef(const engine::Behaviour& behaviour);
@@ -75,6 +76,17 @@ json ValueOf(const engine::FieldPtr& field) {
                 DumpVisitor inner(record, false);
                 ptr.fields(ptr.value, inner);
                 return record;
+            } else if constexpr (std::is_same_v<P, engine::RecordListField>) {
+                if (!ptr.present(ptr.value))
+                    return nullptr;
+                json records = json::array();
+                for (size_t i = 0; i < ptr.size(ptr.value); ++i) {
+                    json record = json::object();
+                    DumpVisitor inner(record, false);
+                    ptr.fields(ptr.value, i, inner);
+                    records.push_back(std::move(record));
+                }
+                return records;
             } else if constexpr (std::is_same_v<T, float>) {
                 return FloatJson(*ptr);
             } else if constexpr (std::is_same_v<T, double>) {
@@ -275,6 +287,8 @@ void SetField(const engine::FieldPtr& field, const std::vector<std::string>& pat
                 if (!find.found_)
                     Fail("the record has no field '" + path[at] + "'");
                 SetField(*find.found_, path, at + 1, value);
+            } else if constexpr (std::is_same_v<P, engine::RecordListField>) {
+                Fail("a list of records is built by the game and cannot be set");
             } else if constexpr (std::is_same_v<T, engine::ObjectRef>) {
                 if (!*ptr)
                     Fail("the reference is empty");

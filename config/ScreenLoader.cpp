@@ -451,7 +451,8 @@ private:
                         return;
                     }
             where.Fail("expected one of the enumeration's names");
-        } else if constexpr (std::is_same_v<P, engine::RecordField>) {
+        } else if constexpr (std::is_same_v<P, engine::RecordField> ||
+                             std::is_same_v<P, engine::RecordListField>) {
             where.Fail("cannot be given by layout data");
         } else if constexpr (std::is_same_v<T, engine::Picture> || std::is_same_v<T, engine::Clip>) {
             ptr->name = Scalar<std::string>(v, where);

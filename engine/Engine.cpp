@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
@@ -150,14 +151,16 @@ void Engine::Frame(double gameDelta, double realDelta) {
         time_.real += time_.realDeltaTime;
     }
 
-    PlatformEvents();    // 1
-    LoadPendingScreen(); // 2
-    StartBehaviours();   // 3
-    FixedSteps(first);   // 4
-    UpdateBehaviours();  // 5
-    scheduler_.RunDue(); // 6
-    Animate();           // 7
-    if (render)          // 8
+    // A load asked for from here on, even by this frame's platform events, belongs to the next frame.
+    int load = std::exchange(pendingScreen_, -1);
+    PlatformEvents();        // 1
+    LoadPendingScreen(load); // 2
+    StartBehaviours();       // 3
+    FixedSteps(first);       // 4
+    UpdateBehaviours();      // 5
+    scheduler_.RunDue();     // 6
+    Animate();               // 7
+    if (render)              // 8
         render();
     scheduler_.RunEndOfFrame(); // 9
     world_.DestroyPending();
@@ -220,11 +223,9 @@ void Engine::HandleButtons() {
     clicks_.clear();
 }
 
-void Engine::LoadPendingScreen() {
-    if (pendingScreen_ < 0)
+void Engine::LoadPendingScreen(int screen) {
+    if (screen < 0)
         return;
-    int screen = pendingScreen_;
-    pendingScreen_ = -1;
     pressed_ = ObjectRef();
     world_.DestroyScreenObjects();
     activeScreen_ = screen;

@@ -124,7 +124,7 @@ private:
     void PlatformEvents();
     void HandleButtons();
     Button* ButtonAt(Vec2 layoutPoint) const;
-    void LoadPendingScreen();
+    void LoadPendingScreen(int screen);
     void StartBehaviours();
     void FixedSteps(bool firstFrame);
     void UpdateBehaviours();

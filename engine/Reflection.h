@@ -70,11 +70,26 @@ struct RecordField {
     void (*fields)(void*, FieldVisitor&);
 };
 
-using FieldPtr =
-    std::variant<bool*, int32_t*, float*, double*, std::string*, std::optional<std::string>*, Picture*, Clip*,
-                 std::vector<int32_t>*, std::optional<std::vector<int32_t>>*, std::vector<float>*,
-                 std::vector<Picture>*, std::vector<Clip>*, std::vector<std::string>*, ObjectRef*,
-                 std::vector<ObjectRef>*, ComponentRefBase*, std::atomic<bool>*, EnumField, RecordField>;
+// std::optional of a list of such records.
+template <class T>
+concept OptionalRecordList = HasValueType<T> && HasValueType<typename T::value_type> &&
+    requires(typename T::value_type::value_type& r, FieldVisitor& v) {
+    r.Fields(v);
+};
+
+// A list of records that may be absent as a whole (the achievement table).
+struct RecordListField {
+    void* value;
+    bool (*present)(const void*);
+    std::size_t (*size)(const void*);
+    void (*fields)(void*, std::size_t index, FieldVisitor&);
+};
+
+using FieldPtr = std::variant<bool*, int32_t*, float*, double*, std::string*, std::optional<std::string>*,
+                              Picture*, Clip*, std::vector<int32_t>*, std::optional<std::vector<int32_t>>*,
+                              std::vector<float>*, std::vector<Picture>*, std::vector<Clip>*,
+                              std::vector<std::string>*, ObjectRef*, std::vector<ObjectRef>*,
+                              ComponentRefBase*, std::atomic<bool>*, EnumField, RecordField, RecordListField>;
 
 enum FieldFlags : unsigned {
     NoFlags = 0,
@@ -110,6 +125,11 @@ private:
             // std::optional<Record>
             return RecordField{&field, [](const void* p) { return static_cast<const T*>(p)->has_value(); },
                                [](void* p, FieldVisitor& v) { (**static_cast<T*>(p)).Fields(v); }};
+        } else if constexpr (OptionalRecordList<T>) {
+            return RecordListField{
+                &field, [](const void* p) { return static_cast<const T*>(p)->has_value(); },
+                [](const void* p) { return (**static_cast<const T*>(p)).size(); },
+                [](void* p, std::size_t i, FieldVisitor& v) { (**static_cast<T*>(p))[i].Fields(v); }};
         } else {
             return &field;
         }

@@ -1,8 +1,18 @@
 #include "frontend/GameEntry.h"
 
+#include "ads/RegisterAds.h"
 #include "engine/Engine.h"
 #include "engine/Registry.h"
+#include "frontend/RegisterFrontendCues.h"
+#include "frontend/RegisterMenu.h"
 #include "gameplay/GameProps.h"
+#include "gameplay/RegisterGameplay.h"
+#include "online/GameServiceIds.h"
+#include "online/RegisterDeepLinks.h"
+#include "online/RegisterOnline.h"
+#include "profile/InventoryController.h"
+#include "profile/RegisterProfile.h"
+#include "rewards/RegisterRewards.h"
 
 namespace Tessarin {
 
@@ -13,16 +23,29 @@ const std::vector<std::pair<int, std::string>>& GameScreens() {
 
 void RegisterGameClasses(engine::Registry& registry) {
     registry.AddStatic<GameProps>("GameProps").StaticOp("QuitNative", &GameProps::QuitNative);
+    RegisterProfile(registry);
+    RegisterGameplay(registry);
+    RegisterFrontendCues(registry);
+    RegisterOnline(registry);
+    RegisterAds(registry);
+    RegisterMenu(registry);
+    RegisterRewards(registry);
+    MES::RegisterDeepLinks(registry);
 }
 
 void ConfigureGame(const config::Settings& settings) {
     GameProps::Configure(settings, GameProps::m_LocalCulture);
+    ConfigureAds(settings);
 }
 
 void OnLaunch(engine::Engine&, const config::Settings& settings, const std::string& deviceCulture) {
     GameProps::Configure(settings, deviceCulture);
+    GameServiceIds::Configure(settings);
 }
 
-void LoadProfileOnly(engine::Engine&) {}
+void LoadProfileOnly(engine::Engine&) {
+    if (!InventoryController::m_GameData)
+        InventoryController::Load();
+}
 
 } // namespace Tessarin

@@ -41,6 +41,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Every cue must have something to play: a variant, or a clip the layout gave its source.
+    std::string CheckLayout() const override;
 
     void PlayWoodPlankHit();
     void PlayWoodPlankBreak();

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Error.h"
 #include "gameplay/InvariantNumber.h"
+#include "online/GameServiceIds.h"
 
 namespace Tessarin {
 
@@ -33,6 +34,31 @@ void GameProps::QuitNative() {
     engine::Engine::Current().Quit();
 }
 
+void GameProps::SetLeaderboards() {
+    m_Leaderboard_Highscore = GameServiceIds::leaderboard_highscore;
+}
+
+void GameProps::SetAchievements() {
+    if (m_OrvAchievement)
+        return;
+    // In totem order: the index of a record is the bonus stage that unlocks it.
+    const AchievementType planks = AchievementType::planks;
+    m_OrvAchievement = std::vector<OrvAchievement>{
+        {planks, GameServiceIds::achievement_bronze_monkey, 100},
+        {planks, GameServiceIds::achievement_silver_monkey, 250},
+        {planks, GameServiceIds::achievement_golden_monkey, 400},
+        {planks, GameServiceIds::achievement_bronze_bull, 550},
+        {planks, GameServiceIds::achievement_silver_bull, 700},
+        {planks, GameServiceIds::achievement_golden_bull, 900},
+        {planks, GameServiceIds::achievement_bronze_tiger, 1100},
+        {planks, GameServiceIds::achievement_silver_tiger, 1300},
+        {planks, GameServiceIds::achievement_golden_tiger, 1600},
+        {planks, GameServiceIds::achievement_bronze_dragon, 1900},
+        {planks, GameServiceIds::achievement_silver_dragon, 2200},
+        {planks, GameServiceIds::achievement_golden_dragon, 2500},
+    };
+}
+
 void GameProps::ClassFields(engine::FieldVisitor& v) {
     v("m_IsGameOver", m_IsGameOver);
     v("m_HasRevived", m_HasRevived);
@@ -58,6 +84,7 @@ void GameProps::ClassFields(engine::FieldVisitor& v) {
     v("m_iOS_Link", m_iOS_Link);
     v("m_Amazon_Link", m_Amazon_Link);
     v("m_Leaderboard_Highscore", m_Leaderboard_Highscore);
+    v("m_OrvAchievement", m_OrvAchievement);
     v("m_GlobalCulture", m_GlobalCulture);
     v("m_LocalCulture", m_LocalCulture);
     v("m_DateStyle", m_DateStyle);
@@ -88,6 +115,7 @@ void GameProps::ResetClassState() {
     m_iOS_Link.clear();
     m_Amazon_Link.clear();
     m_Leaderboard_Highscore.reset();
+    m_OrvAchievement.reset();
     m_GlobalCulture.clear();
     m_LocalCulture.clear();
     m_DateStyle = "None";

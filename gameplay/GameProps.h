@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Reflection.h"
+#include "online/OrvAchievement.h"
 
 namespace config {
 class Settings;
@@ -45,6 +47,8 @@ public:
     static inline std::string m_iOS_Link;
     static inline std::string m_Amazon_Link;
     static inline std::optional<std::string> m_Leaderboard_Highscore;
+    // The achievement table, one record per totem; built once, by the first SetAchievements.
+    static inline std::optional<std::vector<OrvAchievement>> m_OrvAchievement;
     // Number conversions follow the invariant culture (its name is empty); dates fall back to the
     // device culture, captured at launch.
     static inline std::string m_GlobalCulture;
@@ -59,6 +63,10 @@ public:
 
     // Ends the application through the platform.
     static void QuitNative();
+
+    // The game-services ids: the high-score leaderboard, and the achievement table when it is missing.
+    static void SetLeaderboards();
+    static void SetAchievements();
 
     static void ClassFields(engine::FieldVisitor& v);
     static void ResetClassState();

@@ -1,0 +1,27 @@
+#pragma once
+// The game in a window (SDL2), and pictures of it without one.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct WindowOptions {
+    std::filesystem::path dataDir;
+    int firstScreen = 0;
+    double seconds = 0;  // quit by itself after this many seconds of running; 0: until the window closes
+    bool timing = false; // on quitting, print one line: startup, frames presented, longest frame
+    std::vector<std::string> settings; // KEY=VALUE, over data/settings.json and the user's settings file
+};
+
+// Runs the game in a window until the player closes it or the game quits; returns the exit code. With no
+// display to open a window on, says so in one line and returns 1.
+int RunWindow(const WindowOptions& options);
+
+// Runs a scenario script headless, then draws the state it left with SDL's software renderer into a
+// PNG of the script's screen size; no window and no display needed. Returns the script's exit code
+// when it fails, 1 when nothing can be drawn, else 0.
+int RunScreenshot(const std::filesystem::path& dataDir, const std::filesystem::path& pngFile,
+                  const std::string& scriptFile);
+
+} // namespace app

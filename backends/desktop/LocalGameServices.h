@@ -1,0 +1,97 @@
+#pragma once
+// Game services on a desktop: the player's best scores and achievement progress kept in a small JSON
+// file beside the preference store, sign-in that always succeeds, and two simple screens that the
+// window draws over the game.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameServices.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace desktop {
+
+// What the file holds, in the order things were first reported (totems unlock in order, so the
+// achievements list reads in totem order).
+struct LocalGameRecord {
+    struct Achievement {
+        std::string id;
+        double percent; // 0 to 100; 100 is unlocked
+        bool operator==(const Achievement&) const = default;
+    };
+    struct Score {
+        std::string board;
+        int64_t best;
+        bool operator==(const Score&) const = default;
+    };
+    std::vector<Achievement> achievements;
+    std::vector<Score> scores;
+    bool operator==(const LocalGameRecord&) const = default;
+};
+
+// {"format":1,"achievements":[{"id","percent"}...],"scores":[{"board","best"}...]}
+std::string EncodeLocalGameRecord(const LocalGameRecord& record);
+// Accepts what EncodeLocalGameRecord writes; anything else is refused with the reason in `problem`.
+std::optional<LocalGameRecord> DecodeLocalGameRecord(std::string_view text, std::string& problem);
+
+// The screen the window shows over the game while one is open.
+struct GameServicesScreen {
+    enum class Kind { None, Achievements, Leaderboards };
+    struct Row {
+        std::string name;  // the achievement's or the leaderboard's id
+        std::string value; // "Unlocked", "40%", or the best score
+        bool complete;     // an unlocked achievement (drawn highlighted); true for every score
+    };
+    Kind open = Kind::None;
+    std::string title;       // "Achievements" or "Leaderboards"
+    std::vector<Row> rows;   // in the record's order
+    std::string placeholder; // shown instead of rows when there are none
+};
+
+class LocalGameServices : public platform::GameServices {
+public:
+    static constexpr const char* FileName = "gameservices.json";
+
+    // Reads folder/gameservices.json; a file that cannot be read is moved aside to
+    // gameservices.json.damaged-<UTC time> and the record starts empty. Problems go to the engine's
+    // log as one line each.
+    LocalGameServices(engine::Engine& engine, std::filesystem::path folder);
+
+    void Activate() override {}
+    void SignIn(Answer answer) override;
+    // Progress only rises; a report answers success once the file holds it.
+    void ReportProgress(const std::string& achievementId, double percent, Answer answer) override;
+    // The leaderboard keeps the player's best score.
+    void ReportScore(const std::string& boardId, int64_t score, Answer answer) override;
+    void ShowAchievementsUI() override { open_ = GameServicesScreen::Kind::Achievements; }
+    void ShowLeaderboardsUI() override { open_ = GameServicesScreen::Kind::Leaderboards; }
+
+    // What to draw now; Kind::None when no screen is open.
+    GameServicesScreen Screen() const;
+    // The player's close input (a tap, Escape or Back while a screen is open). True when a screen was
+    // open: the input is then taken by it and does not reach the game.
+    bool CloseScreen();
+
+    const LocalGameRecord& Record() const { return record_; }
+
+private:
+    void Load();
+    void MoveAside(const std::string& problem);
+    bool Save();
+    void Reply(Answer answer, bool success);
+    void Report(const std::string& line);
+
+    engine::Engine& engine_;
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    LocalGameRecord record_;
+    GameServicesScreen::Kind open_ = GameServicesScreen::Kind::None;
+};
+
+} // namespace desktop

@@ -1,0 +1,116 @@
+#include "backends/headless/ScriptedAds.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/Engine.h"
+
+namespace headless {
+
+namespace {
+constexpr const char* kNoFill = "No fill";
+constexpr const char* kNotShown = "The video could not be shown";
+constexpr const char* kShownBefore = "The video was shown before";
+} // namespace
+
+class ScriptedAds::Banner : public platform::Banner, public std::enable_shared_from_this<Banner> {
+public:
+    explicit Banner(ScriptedAds& ads) : ads_(ads) {}
+
+    void Load() override {
+        ads_.Record("loadBanner");
+        const bool loads = ads_.answers_.bannersLoad;
+        ads_.engine_.PostServiceAnswer([self = weak_from_this(), loads] {
+            auto banner = self.lock();
+            if (!banner || banner->destroyed_)
+                return;
+            if (loads && banner->onLoaded)
+                banner->onLoaded();
+            else if (!loads && banner->onFailedToLoad)
+                banner->onFailedToLoad(platform::AdError{kNoFill});
+        });
+    }
+    void Show() override { ads_.Record("showBanner"); }
+    void Hide() override { ads_.Record("hideBanner"); }
+    void Destroy() override {
+        ads_.Record("destroyBanner");
+        destroyed_ = true;
+    }
+
+private:
+    ScriptedAds& ads_;
+    bool destroyed_ = false;
+};
+
+class ScriptedAds::Video : public platform::RewardedVideo, public std::enable_shared_from_this<Video> {
+public:
+    explicit Video(ScriptedAds& ads) : ads_(ads) {}
+
+    bool CanShowNow() const override { return !shown_; }
+
+    void Show(const std::string& placement,
+              std::function<void(const platform::AdReward&)> onReward) override {
+        ads_.Record("showVideo", placement);
+        std::shared_ptr<Video> self = shared_from_this();
+        if (shown_) {
+            ads_.engine_.PostServiceAnswer([self] { self->FailToShow(kShownBefore); });
+            return;
+        }
+        shown_ = true;
+        switch (ads_.answers_.shownVideo) {
+        case AdAnswers::Video::Reward:
+            // The reward in the next frame, the close in the frame after.
+            ads_.engine_.PostServiceAnswer([self, onReward = std::move(onReward)] {
+                onReward(platform::AdReward{"coins", 1});
+                self->ads_.engine_.PostServiceAnswer([self] { self->Close(); });
+            });
+            break;
+        case AdAnswers::Video::Close:
+            ads_.engine_.PostServiceAnswer([self] { self->Close(); });
+            break;
+        case AdAnswers::Video::Fail:
+            ads_.engine_.PostServiceAnswer([self] { self->FailToShow(kNotShown); });
+            break;
+        }
+    }
+
+private:
+    void Close() {
+        if (onClosed)
+            onClosed();
+    }
+    void FailToShow(const char* message) {
+        if (onFailedToShow)
+            onFailedToShow(platform::AdError{message});
+    }
+
+    ScriptedAds& ads_;
+    bool shown_ = false;
+};
+
+void ScriptedAds::Record(std::string op, std::optional<std::string> zone) {
+    calls_.push_back(AdCall{std::move(op), std::move(zone)});
+}
+
+void ScriptedAds::Initialize(const platform::AdsOptions&, std::function<void()> onComplete) {
+    Record("init");
+    engine_.PostServiceAnswer(std::move(onComplete));
+}
+
+std::shared_ptr<platform::Banner> ScriptedAds::CreateBanner(const std::string&, platform::BannerPosition) {
+    return std::make_shared<Banner>(*this);
+}
+
+void ScriptedAds::LoadRewardedVideo(const std::string&, VideoLoaded onLoaded) {
+    Record("loadVideo");
+    if (!answers_.videosLoad) {
+        engine_.PostServiceAnswer(
+            [onLoaded = std::move(onLoaded)] { onLoaded(nullptr, platform::AdError{kNoFill}); });
+        return;
+    }
+    engine_.PostServiceAnswer([onLoaded = std::move(onLoaded), video = std::make_shared<Video>(*this)] {
+        onLoaded(video, std::nullopt);
+    });
+}
+
+} // namespace headless

@@ -1,0 +1,51 @@
+#pragma once
+// The advertising service of a scripted run: every answer comes in the frame after the call, as the
+// script says (loads fill or not, banners load or fail, a shown video pays and closes, closes early or
+// fails to show), and every call is recorded.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Ads.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace headless {
+
+// What the script has said so far; read at the moment of each call.
+struct AdAnswers {
+    enum class Video { Reward, Close, Fail };
+    bool videosLoad = true;
+    Video shownVideo = Video::Reward;
+    bool bannersLoad = true;
+};
+
+struct AdCall {
+    std::string op; // init, loadVideo, showVideo, loadBanner, showBanner, hideBanner, destroyBanner
+    std::optional<std::string> zone; // what a shown video was for
+};
+
+class ScriptedAds : public platform::Ads {
+public:
+    ScriptedAds(engine::Engine& engine, const AdAnswers& answers) : engine_(engine), answers_(answers) {}
+
+    void Initialize(const platform::AdsOptions& options, std::function<void()> onComplete) override;
+    std::shared_ptr<platform::Banner> CreateBanner(const std::string& adUnitId,
+                                                   platform::BannerPosition position) override;
+    void LoadRewardedVideo(const std::string& adUnitId, VideoLoaded onLoaded) override;
+
+    const std::vector<AdCall>& Calls() const { return calls_; }
+
+private:
+    class Banner;
+    class Video;
+    void Record(std::string op, std::optional<std::string> zone = std::nullopt);
+
+    engine::Engine& engine_;
+    const AdAnswers& answers_;
+    std::vector<AdCall> calls_;
+};
+
+} // namespace headless

@@ -1,0 +1,215 @@
+#include "backends/sdl/PictureCache.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "backends/sdl/SvgStretch.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr size_t kSizesPerLook = 4;
+constexpr uint64_t kSweepEvery = 120; // frames
+constexpr uint64_t kUnusedFor = 600;  // frames
+
+// Grey at about half brightness, so a locked picture reads as unavailable but keeps its shape.
+void Darken(SDL_Surface& surface) {
+    SDL_LockSurface(&surface);
+    for (int y = 0; y < surface.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x) {
+            Uint32 p = row[x];
+            Uint32 r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            Uint32 grey = ((77 * r + 150 * g + 29 * b) >> 8) * 115 / 255;
+            row[x] = (p & 0xff000000u) | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    SDL_UnlockSurface(&surface);
+}
+
+bool Opaque(SDL_Surface& surface) {
+    SDL_LockSurface(&surface);
+    bool opaque = true;
+    for (int y = 0; y < surface.h && opaque; ++y) {
+        auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x)
+            if ((row[x] >> 24) != 0xff) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(&surface);
+    return opaque;
+}
+
+double SizeDistance(const Sprite& s, int width, int height) {
+    return std::abs(std::log(static_cast<double>(s.width) / width)) +
+           std::abs(std::log(static_cast<double>(s.height) / height));
+}
+
+} // namespace
+
+PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log)
+    : renderer_(renderer), folder_(std::move(folder)), log_(std::move(log)) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        // The software renderer scales nearest-neighbour: its smooth scaling copies through a
+        // temporary surface on every blended draw.
+        if (info.flags & SDL_RENDERER_ACCELERATED)
+            scaleMode_ = SDL_ScaleModeLinear;
+        if (info.max_texture_width > 0)
+            maxWidth_ = std::min(maxWidth_, info.max_texture_width);
+        if (info.max_texture_height > 0)
+            maxHeight_ = std::min(maxHeight_, info.max_texture_height);
+    }
+}
+
+PictureCache::~PictureCache() {
+    for (auto& [name, entry] : entries_)
+        for (auto& v : entry.variants)
+            SDL_DestroyTexture(v.sprite.texture);
+}
+
+size_t PictureCache::TextureCount() const {
+    size_t count = 0;
+    for (const auto& [name, entry] : entries_)
+        count += entry.variants.size();
+    return count;
+}
+
+void PictureCache::Report(Entry& entry, std::string_view file, const std::string& problem) {
+    if (entry.failed)
+        return;
+    entry.failed = true;
+    if (log_)
+        log_("picture " + std::string(file) + ": " + problem);
+}
+
+PictureCache::Entry& PictureCache::Load(std::string_view file) {
+    auto it = entries_.find(file);
+    if (it != entries_.end())
+        return it->second;
+    Entry& entry = entries_.emplace(std::string(file), Entry{}).first->second;
+    entry.variants.reserve(2 * kSizesPerLook);
+    std::ifstream in(folder_ / std::string(file), std::ios::binary);
+    if (!in)
+        Report(entry, file, "cannot be read in " + folder_.string());
+    else
+        entry.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return entry;
+}
+
+PictureCache::Variant* PictureCache::Rasterise(std::string_view file, Entry& entry, Look look, int width,
+                                               int height) {
+    std::string svg = StretchSvg(entry.svg, width, height);
+    if (svg.empty()) {
+        // Without a root element of a known size SDL_image could not draw it either.
+        Report(entry, file, "not an SVG picture with a size or a view box");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw)
+        SDL_RWclose(rw);
+    if (!raw) {
+        Report(entry, file, std::string("not a picture SDL_image can draw (") + IMG_GetError() + ")");
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!surface) {
+        Report(entry, file, std::string("cannot be converted (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    if (look == Look::Locked)
+        Darken(*surface);
+    Sprite sprite{nullptr, surface->w, surface->h, Opaque(*surface)};
+    sprite.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!sprite.texture) {
+        Report(entry, file,
+               "no texture of " + std::to_string(width) + "x" + std::to_string(height) + " (" +
+                   SDL_GetError() + ")");
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
+
+    // Keep a few sizes of each look; the least recently drawn one makes room.
+    size_t sameLook = 0;
+    auto victim = entry.variants.end();
+    for (auto it = entry.variants.begin(); it != entry.variants.end(); ++it)
+        if (it->look == look) {
+            ++sameLook;
+            if (victim == entry.variants.end() || it->lastUsed < victim->lastUsed)
+                victim = it;
+        }
+    if (sameLook >= kSizesPerLook) {
+        SDL_DestroyTexture(victim->sprite.texture);
+        entry.variants.erase(victim);
+    }
+    entry.variants.push_back({sprite, look, frame_});
+    return &entry.variants.back();
+}
+
+const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int height) {
+    if (file.empty() || width < 1 || height < 1)
+        return nullptr;
+    width = std::min(width, maxWidth_);
+    height = std::min(height, maxHeight_);
+    Entry& entry = Load(file);
+    if (entry.failed)
+        return nullptr;
+    Variant* nearest = nullptr;
+    double distance = 0;
+    for (auto& v : entry.variants) {
+        if (v.look != look)
+            continue;
+        if (v.sprite.width == width && v.sprite.height == height) {
+            v.lastUsed = frame_;
+            return &v.sprite;
+        }
+        double d = SizeDistance(v.sprite, width, height);
+        if (!nearest || d < distance) {
+            nearest = &v;
+            distance = d;
+        }
+    }
+    Variant* chosen = nearest;
+    if (!nearest || settling_.Settled(&entry, static_cast<int>(look), width, height)) {
+        // A picture that cannot be rasterised is reported once and no longer drawn.
+        chosen = Rasterise(file, entry, look, width, height);
+        if (!chosen)
+            return nullptr;
+    }
+    chosen->lastUsed = frame_;
+    return &chosen->sprite;
+}
+
+void PictureCache::EndFrame() {
+    settling_.NextFrame();
+    ++frame_;
+    if (frame_ % kSweepEvery != 0)
+        return;
+    for (auto& [name, entry] : entries_) {
+        if (entry.variants.size() < 2)
+            continue;
+        uint64_t newest = 0;
+        for (const auto& v : entry.variants)
+            newest = std::max(newest, v.lastUsed);
+        std::erase_if(entry.variants, [&](Variant& v) {
+            bool stale = v.lastUsed != newest && v.lastUsed + kUnusedFor < frame_;
+            if (stale)
+                SDL_DestroyTexture(v.sprite.texture);
+            return stale;
+        });
+    }
+}
+
+} // namespace sdl

@@ -1,0 +1,71 @@
+#pragma once
+#include <SDL2/SDL_render.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/sdl/LogLine.h"
+#include "backends/sdl/SizeSettling.h"
+
+namespace sdl {
+
+// How a picture is drawn: as painted, or darkened to grey for a "locked" material (a totem not yet won).
+enum class Look : uint8_t { Normal, Locked };
+
+struct Sprite {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool opaque = false; // every pixel opaque: drawn without blending when the colour is too
+};
+
+// The game's SVG pictures as textures, rasterised at the pixel size they are shown at (not scaled
+// afterwards, which would blur them and, in the software renderer, cost a scaling blit each frame),
+// cached by (file, pixel size, look). A size that keeps changing is drawn from the nearest size
+// already made until it holds still (SizeSettling). Sizes not drawn for a while are freed, except
+// each picture's last one, so returning to a screen does not rasterise it again.
+class PictureCache {
+public:
+    PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture for width x height pixels; null when the file cannot be drawn (reported once).
+    const Sprite* Get(std::string_view file, Look look, int width, int height);
+    // Once a frame, after drawing: ages the sizes and frees those long unused.
+    void EndFrame();
+    size_t TextureCount() const;
+
+    // Textures larger than this are not made (also the renderer's own limit, when it has one).
+    static constexpr int MaxSide = 4096;
+
+private:
+    struct Variant {
+        Sprite sprite;
+        Look look = Look::Normal;
+        uint64_t lastUsed = 0;
+    };
+    struct Entry {
+        std::string svg;
+        std::vector<Variant> variants;
+        bool failed = false;
+    };
+    Entry& Load(std::string_view file);
+    Variant* Rasterise(std::string_view file, Entry& entry, Look look, int width, int height);
+    void Report(Entry& entry, std::string_view file, const std::string& problem);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path folder_;
+    LogLine log_;
+    SDL_ScaleMode scaleMode_ = SDL_ScaleModeNearest;
+    int maxWidth_ = MaxSide, maxHeight_ = MaxSide;
+    std::map<std::string, Entry, std::less<>> entries_;
+    SizeSettling settling_;
+    uint64_t frame_ = 1;
+};
+
+} // namespace sdl

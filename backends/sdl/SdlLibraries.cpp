@@ -1,0 +1,34 @@
+#include "backends/sdl/SdlLibraries.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+namespace sdl {
+
+SdlLibraries::SdlLibraries(Uint32 subsystems, bool gamepads) {
+    if (SDL_Init(subsystems) != 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    sdl_ = true;
+    if (gamepads)
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (TTF_Init() != 0) {
+        error_ = TTF_GetError();
+        return;
+    }
+    ttf_ = true;
+    image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+}
+
+SdlLibraries::~SdlLibraries() {
+    if (image_)
+        IMG_Quit();
+    if (ttf_)
+        TTF_Quit();
+    if (sdl_)
+        SDL_Quit();
+}
+
+} // namespace sdl

@@ -1,0 +1,26 @@
+#pragma once
+#include <SDL2/SDL_stdinc.h>
+
+#include <string>
+
+namespace sdl {
+
+// SDL with the subsystems asked for, SDL_ttf and SDL_image's PNG writer, for one run; shut down in
+// reverse when it goes. Gamepads are optional: a failure there leaves the rest working.
+class SdlLibraries {
+public:
+    explicit SdlLibraries(Uint32 subsystems, bool gamepads = false);
+    ~SdlLibraries();
+    SdlLibraries(const SdlLibraries&) = delete;
+    SdlLibraries& operator=(const SdlLibraries&) = delete;
+
+    bool Ok() const { return error_.empty(); }
+    // Why not, as SDL put it.
+    const std::string& Error() const { return error_; }
+
+private:
+    bool sdl_ = false, ttf_ = false, image_ = false;
+    std::string error_;
+};
+
+} // namespace sdl

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sdl {
+
+// The SVG text with its root element sized to width x height pixels and its view box stretched to
+// fill them, so that the rasteriser draws the picture across the object's whole rectangle as the
+// layout places it (SDL_image alone keeps the picture's own proportions). Empty when the text has no
+// root element to rewrite, or no view box and no size to make one from.
+std::string StretchSvg(std::string_view svg, int width, int height);
+
+} // namespace sdl

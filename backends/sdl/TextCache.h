@@ -1,0 +1,67 @@
+#pragma once
+#include <SDL2/SDL_render.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/sdl/LogLine.h"
+#include "backends/sdl/SizeSettling.h"
+#include "engine/Label.h"
+
+namespace sdl {
+
+struct TextSprite {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    int pixelSize = 0; // the font size it was rendered at
+};
+
+// Label texts rendered with SDL_ttf into textures, in white (the label's colour and alpha are applied
+// when drawn, so a fade renders nothing new), cached by (text, pixel size, alignment of its lines).
+// Texts change (a score counting up), so a text not drawn for a couple of seconds is freed.
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, std::filesystem::path fontFile, LogLine log);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Null for an empty text or when the font cannot be opened (reported once). Lines break at '\n'.
+    const TextSprite* Get(std::string_view text, int pixelSize, engine::TextAlign align);
+    void EndFrame();
+    size_t TextureCount() const;
+
+    static constexpr int MaxPixelSize = 1024;
+
+private:
+    struct Variant {
+        TextSprite sprite;
+        engine::TextAlign align = engine::TextAlign::Center;
+        uint64_t lastUsed = 0;
+    };
+    struct Entry {
+        std::vector<Variant> variants;
+        uint64_t lastUsed = 0;
+        bool failed = false; // SDL_ttf refused it: not tried again while it stays on screen
+    };
+    TTF_Font* Font(int pixelSize);
+    Variant* Render(std::string_view text, Entry& entry, int pixelSize, engine::TextAlign align);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path fontFile_;
+    LogLine log_;
+    SDL_ScaleMode scaleMode_ = SDL_ScaleModeNearest;
+    bool fontFailed_ = false;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::string scratch_; // a text with its terminating zero for SDL_ttf, reused
+    SizeSettling settling_;
+    uint64_t frame_ = 1;
+};
+
+} // namespace sdl

@@ -1,0 +1,72 @@
+#include "backends/sdl/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+namespace sdl {
+
+namespace {
+// A remembered size larger than the screen (another monitor, a lower resolution now) is shrunk to fit,
+// keeping its shape. Without a real display (the dummy driver) the size is kept as asked.
+void FitDisplay(int& width, int& height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen"))
+        return;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return;
+    // Room for the title bar and borders.
+    int maxW = usable.w * 95 / 100, maxH = usable.h * 92 / 100;
+    double shrink = std::min({1.0, static_cast<double>(maxW) / width, static_cast<double>(maxH) / height});
+    width = std::max(WindowPlacement::MinWidth, static_cast<int>(width * shrink));
+    height = std::max(WindowPlacement::MinHeight, static_cast<int>(height * shrink));
+}
+} // namespace
+
+Window::Window(const std::string& title, const WindowPlacement& placement)
+    : windowedWidth_(placement.width), windowedHeight_(placement.height) {
+    FitDisplay(windowedWidth_, windowedHeight_);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (placement.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
+                               windowedHeight_, flags);
+    if (!window_)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
+}
+
+Window::~Window() {
+    SDL_DestroyWindow(window_);
+}
+
+bool Window::Fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::ToggleFullscreen() {
+    SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::HandleKey(const SDL_KeyboardEvent& key) {
+    bool altEnter = key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT);
+    if (key.keysym.sym != SDLK_F11 && !altEnter)
+        return false;
+    if (key.type == SDL_KEYDOWN && !key.repeat)
+        ToggleFullscreen();
+    return true;
+}
+
+void Window::Handle(const SDL_WindowEvent& event) {
+    if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED || Fullscreen())
+        return;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    windowedWidth_ = std::clamp(event.data1, WindowPlacement::MinWidth, WindowPlacement::MaxSide);
+    windowedHeight_ = std::clamp(event.data2, WindowPlacement::MinHeight, WindowPlacement::MaxSide);
+}
+
+} // namespace sdl

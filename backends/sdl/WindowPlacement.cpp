@@ -1,0 +1,73 @@
+#include "backends/sdl/WindowPlacement.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace sdl {
+
+namespace {
+bool ReadInt(std::string_view text, int& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+} // namespace
+
+WindowPlacement ParsePlacement(std::string_view text) {
+    WindowPlacement placement;
+    while (!text.empty()) {
+        auto newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        auto equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+        int number = 0;
+        if (!ReadInt(value, number))
+            continue;
+        if (key == "width" && number >= WindowPlacement::MinWidth && number <= WindowPlacement::MaxSide)
+            placement.width = number;
+        else if (key == "height" && number >= WindowPlacement::MinHeight &&
+                 number <= WindowPlacement::MaxSide)
+            placement.height = number;
+        else if (key == "fullscreen" && (number == 0 || number == 1))
+            placement.fullscreen = number == 1;
+    }
+    return placement;
+}
+
+std::string FormatPlacement(const WindowPlacement& placement) {
+    return "width=" + std::to_string(placement.width) + "\nheight=" + std::to_string(placement.height) +
+           "\nfullscreen=" + (placement.fullscreen ? "1" : "0") + "\n";
+}
+
+WindowPlacement ReadPlacement(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParsePlacement(text);
+}
+
+bool WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement) {
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << FormatPlacement(placement);
+        if (!out.flush())
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (!ec)
+        return true;
+    std::filesystem::remove(temporary, ec);
+    return false;
+}
+
+} // namespace sdl

@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sdl {
+
+// The window's size (in window points, as the player left it when windowed) and whether it was in
+// fullscreen, kept in a small text file in the game's data folder between runs.
+struct WindowPlacement {
+    static constexpr int DefaultWidth = 540, DefaultHeight = 960;
+    static constexpr int MinWidth = 180, MinHeight = 320, MaxSide = 16384;
+
+    int width = DefaultWidth;
+    int height = DefaultHeight;
+    bool fullscreen = false;
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// Lines "width=540", "height=960", "fullscreen=0"; unknown lines are skipped, and a value that is
+// missing or out of range keeps its default.
+WindowPlacement ParsePlacement(std::string_view text);
+std::string FormatPlacement(const WindowPlacement& placement);
+
+// A missing or unreadable file gives the defaults.
+WindowPlacement ReadPlacement(const std::filesystem::path& file);
+// Replaces the file in one step (a temporary file renamed over it); false when it cannot be written.
+bool WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement);
+
+} // namespace sdl

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace engine {
+class Registry;
+}
+
+namespace Tessarin {
+
+// The timed rewards and reminders: the notification sender and the reminder controller.
+void RegisterRewards(engine::Registry& registry);
+
+} // namespace Tessarin

@@ -1,0 +1,971 @@
+// The SDL backend: the window's main loop under SDL's dummy video driver, pictures of a fixture screen
+// drawn without a display, and the pieces behind them (input, fills, the picture and text caches,
+// sound, pacing, the renderer choice).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/GameSession.h"
+#include "app/WindowApp.h"
+#include "backends/desktop/IcuLocale.h"
+#include "backends/headless/ScriptedWallClock.h"
+#include "backends/headless/SilentAudio.h"
+#include "backends/sdl/FillGeometry.h"
+#include "backends/sdl/FrameLimiter.h"
+#include "backends/sdl/InputMapper.h"
+#include "backends/sdl/Letterbox.h"
+#include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/OffscreenTarget.h"
+#include "backends/sdl/PictureCache.h"
+#include "backends/sdl/RendererChoice.h"
+#include "backends/sdl/SceneRenderer.h"
+#include "backends/sdl/SdlLibraries.h"
+#include "backends/sdl/SizeSettling.h"
+#include "backends/sdl/SvgStretch.h"
+#include "backends/sdl/TextCache.h"
+#include "backends/sdl/Window.h"
+#include "backends/sdl/WindowPlacement.h"
+#include "backends/sdl/WindowState.h"
+#include "config/Settings.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Particles.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = engine::Input::PointerEvent::Kind;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tessarin-sdl-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A data folder with the fixture screen and its pictures, and the game's own settings and font.
+fs::path MakeDataFolder(const fs::path& root) {
+    fs::path data = root / "data";
+    fs::create_directories(data / "sfx");
+    fs::copy_file(fs::path(TESSARIN_DATA) / "settings.json", data / "settings.json");
+    fs::create_directory_symlink(fs::path(TESSARIN_DATA) / "fonts", data / "fonts");
+    fs::copy(fs::path(TESSARIN_FIXTURES) / "sdl", data, fs::copy_options::recursive);
+    return data;
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A 16-bit PCM WAV of silence.
+void WriteWav(const fs::path& file, int rate, int channels, double seconds) {
+    auto frames = static_cast<uint32_t>(rate * seconds);
+    uint32_t dataBytes = frames * static_cast<uint32_t>(channels) * 2;
+    std::string bytes;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        bytes.push_back(static_cast<char>(v & 0xff));
+        bytes.push_back(static_cast<char>(v >> 8));
+    };
+    bytes += "RIFF";
+    u32(36 + dataBytes);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    bytes += "data";
+    u32(dataBytes);
+    bytes.append(dataBytes, '\0');
+    WriteFile(file, bytes);
+}
+
+// Pixels of an ARGB8888 surface.
+struct Pixels {
+    SDL_Surface* surface;
+    SDL_Color At(int x, int y) const {
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
+        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p),
+                static_cast<Uint8>(p >> 24)};
+    }
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(SDL_Color)>& test) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(At(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+bool Near(SDL_Color c, int r, int g, int b, int tolerance = 40) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+std::string Describe(SDL_Color c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+constexpr SDL_Color kBackdrop{0x1a, 0x2a, 0x3a, 255};
+bool IsBackdrop(SDL_Color c) {
+    return Near(c, kBackdrop.r, kBackdrop.g, kBackdrop.b, 12);
+}
+bool IsGreen(SDL_Color c) {
+    return Near(c, 0x20, 0xc0, 0x40);
+}
+bool IsYellow(SDL_Color c) {
+    return Near(c, 255, 255, 0);
+}
+bool IsBright(SDL_Color c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+// The fixture screen, launched in a session of its own with headless services.
+struct FixtureSession {
+    explicit FixtureSession(const fs::path& data)
+        : settings(config::Settings::LoadDefaults(data / "settings.json")), audio(data / "sfx"),
+          locale("en-US") {
+        services.prefs = &prefs;
+        services.wallClock = &wall;
+        services.locale = &locale;
+        session = std::make_unique<app::GameSession>(app::SessionOptions{data, "test", 1}, settings, services,
+                                                     &audio);
+        session->Launch(0);
+        Frames(1);
+    }
+    engine::Engine& Engine() { return session->GetEngine(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Engine().Frame(1 / 60.0, 1 / 60.0);
+    }
+
+    config::Settings settings;
+    platform::PreferenceMap prefs;
+    headless::ScriptedWallClock wall;
+    headless::SilentAudio audio;
+    desktop::IcuLocale locale;
+    platform::Services services;
+    std::unique_ptr<app::GameSession> session;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The window's main loop
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path data = MakeDataFolder(temp.Path());
+    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    ScopedEnv sound{"SDL_AUDIODRIVER", "dummy"};
+    ScopedEnv dataHome{"XDG_DATA_HOME", (temp.Path() / "share").string()};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", (temp.Path() / "config").string()};
+    fs::path placementFile = temp.Path() / "share" / "tessarin" / "window.txt";
+};
+
+TEST_F(SdlWindowTest, RunsTheFixtureScreenAndQuitsByItself) {
+    testing::internal::CaptureStdout();
+    int code = app::RunWindow({data, 0, 0.5, true, {}});
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0);
+
+    // One timing line, with frames actually presented at about the frame rate (not a busy loop).
+    ASSERT_NE(out.find("timing startup_ms="), std::string::npos) << out;
+    auto at = out.find("frames=");
+    ASSERT_NE(at, std::string::npos);
+    long frames = std::strtol(out.c_str() + at + 7, nullptr, 10);
+    EXPECT_GE(frames, 5) << out;
+    EXPECT_LE(frames, 45) << out;
+    EXPECT_NE(out.find("renderer=software"), std::string::npos) << "no GPU under the dummy driver: " << out;
+
+    // The window's size is remembered for the next run.
+    EXPECT_EQ(sdl::ReadPlacement(placementFile), sdl::WindowPlacement{});
+    EXPECT_TRUE(fs::exists(placementFile));
+}
+
+TEST_F(SdlWindowTest, OpensAsThePlayerLeftIt) {
+    fs::create_directories(placementFile.parent_path());
+    WriteFile(placementFile, "width=600\nheight=1000\nfullscreen=0\n");
+    ASSERT_EQ(app::RunWindow({data, 0, 0.1, false, {}}), 0);
+    EXPECT_EQ(ReadFile(placementFile), "width=600\nheight=1000\nfullscreen=0\n");
+}
+
+TEST_F(SdlWindowTest, RefusesAnUnknownRenderDriver) {
+    testing::internal::CaptureStderr();
+    int code = app::RunWindow({data, 0, 0.1, false, {"render.driver=gpu"}});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("render.driver"), std::string::npos) << err;
+}
+
+TEST_F(SdlWindowTest, ForcedSoftwareRendererRuns) {
+    testing::internal::CaptureStdout();
+    int code = app::RunWindow({data, 0, 0.1, true, {"render.driver=software"}});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("render.driver is software"), std::string::npos) << out;
+}
+
+TEST_F(SdlWindowTest, WithoutADisplayPointsAtTheHeadlessWays) {
+    ScopedEnv noVideo{"SDL_VIDEODRIVER", "no-such-driver"};
+    testing::internal::CaptureStderr();
+    int code = app::RunWindow({data, 0, 0.1, false, {}});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("--script"), std::string::npos) << err;
+    EXPECT_NE(err.find("--screenshot"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST_F(SdlWindowTest, BadLayoutStopsTheStartWithItsLine) {
+    WriteFile(data / "screens" / "menu.json",
+              R"({"objects": [{"name": "A", "image": {"picture": "nope.svg"}}]})");
+    testing::internal::CaptureStderr();
+    int code = app::RunWindow({data, 0, 0.1, false, {}});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("nope.svg"), std::string::npos) << err;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pictures of the fixture screen without a display
+
+class SdlScreenshotTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path data = MakeDataFolder(temp.Path());
+    ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+    ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+
+    // 600 x 960: the layout at half size, with 30-pixel bars left and right.
+    SDL_Surface* Shoot(const std::string& script) {
+        fs::path scriptFile = temp.Path() / "shot.scn";
+        WriteFile(scriptFile, script);
+        fs::path png = temp.Path() / "shot.png";
+        EXPECT_EQ(app::RunScreenshot(data, png, scriptFile.string()), 0);
+        sdl::SdlLibraries libraries(0);
+        SDL_Surface* loaded = IMG_Load(png.c_str());
+        if (!loaded)
+            return nullptr;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        return argb;
+    }
+};
+
+TEST_F(SdlScreenshotTest, DrawsWhatThePlayerWouldSee) {
+    SDL_Surface* shot = Shoot("screen 600 960\nload 0\nframes 2\n");
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->w, 600);
+    ASSERT_EQ(shot->h, 960);
+    Pixels px{shot};
+
+    struct Probe {
+        const char* what;
+        int x, y;
+        std::function<bool(SDL_Color)> expect;
+    };
+    const std::vector<Probe> probes = {
+        {"left bar", 10, 480, [](SDL_Color c) { return Near(c, 0, 0, 0, 0); }},
+        {"right bar", 590, 480, [](SDL_Color c) { return Near(c, 0, 0, 0, 0); }},
+        {"backdrop", 300, 940, IsBackdrop},
+        {"picture", 130, 110, [](SDL_Color c) { return Near(c, 0xe0, 0x20, 0x20); }},
+        {"tinted picture", 470, 110, [](SDL_Color c) { return Near(c, 0x30, 0x60, 0xff); }},
+        {"locked picture is grey and dark", 300, 110,
+         [](SDL_Color c) { return std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8 && c.r < 100; }},
+        {"horizontal fill, filled half", 200, 260, IsGreen},
+        {"horizontal fill, empty half", 390, 260, IsBackdrop},
+        {"vertical fill, bottom", 130, 545, IsGreen},
+        {"vertical fill, top", 130, 400, IsBackdrop},
+        {"radial fill, first quarter", 470, 420, IsGreen},
+        {"radial fill, after the quarter", 470, 500, IsBackdrop},
+        {"radial fill, last quarter", 390, 420, IsBackdrop},
+        {"hidden object", 300, 460, IsBackdrop},
+        {"child placed from its parent", 150, 810, IsYellow},
+        {"turned picture, along its diagonal", 510, 810, IsGreen},
+        {"turned picture, its unturned corner", 495, 765, IsBackdrop},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(p.expect(px.At(p.x, p.y)))
+            << p.what << " at " << p.x << "," << p.y << ": " << Describe(px.At(p.x, p.y));
+
+    // Every row of the layout has pixels drawn (the backdrop covers it).
+    int emptyRows = 0;
+    for (int y = 0; y < 960; ++y)
+        emptyRows +=
+            px.Count(30, y, 570, y + 1, [](SDL_Color c) { return c.r + c.g + c.b > 0; }) == 0 ? 1 : 0;
+    EXPECT_EQ(emptyRows, 0);
+
+    // The label: bright glyph pixels in its rectangle, none just above or below it.
+    EXPECT_GT(px.Count(60, 620, 540, 700, IsBright), 300);
+    EXPECT_EQ(px.Count(60, 560, 540, 610, IsBright), 0);
+    EXPECT_EQ(px.Count(60, 710, 540, 760, IsBright), 0);
+
+    // No particles before the effect plays.
+    EXPECT_EQ(px.Count(250, 310, 350, 410, IsYellow), 0);
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(SdlScreenshotTest, AFailingScriptGivesItsCodeAndNoPicture) {
+    fs::path scriptFile = temp.Path() / "bad.scn";
+    WriteFile(scriptFile, "load 0\nexpect scene == 7\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunScreenshot(data, temp.Path() / "bad.png", scriptFile.string()), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(temp.Path() / "bad.png"));
+
+    WriteFile(scriptFile, "screen 600 960\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunScreenshot(data, temp.Path() / "bad.png", scriptFile.string()), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("never starts"), std::string::npos);
+}
+
+TEST_F(SdlScreenshotTest, ParticlesAreDrawnWhileAlive) {
+    FixtureSession fixture(data);
+    sdl::SdlLibraries libraries(0);
+    sdl::OffscreenTarget target(600, 960);
+    sdl::SceneRenderer scene(target.Renderer(), data / "art", data / "fonts" / "DejaVuSans-Bold.ttf", {});
+    engine::GameObject* sparks = fixture.Engine().GetWorld().Find("Sparks");
+    ASSERT_NE(sparks, nullptr);
+    sparks->Get<engine::Particles>()->Play();
+    fixture.Frames(6);
+    ASSERT_FALSE(sparks->Get<engine::Particles>()->Alive().empty());
+    scene.Draw(fixture.Engine().GetWorld(), 600, 960);
+    Pixels px{target.Surface()};
+    // Around the emitter at (300, 360): yellow squares, 15 pixels wide at this size.
+    EXPECT_GT(px.Count(250, 310, 350, 410, IsYellow), 100);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Picture and text caches
+
+class SdlCacheTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    fs::path data = MakeDataFolder(temp.Path());
+    sdl::SdlLibraries libraries{0};
+    sdl::OffscreenTarget target{64, 64};
+    std::vector<std::string> lines;
+    sdl::LogLine log = [this](const std::string& line) { lines.push_back(line); };
+};
+
+TEST_F(SdlCacheTest, PicturesAreRasterisedAtTheirSizeOnceItHoldsStill) {
+    sdl::PictureCache cache(target.Renderer(), data / "art", log);
+    const sdl::Sprite* first = cache.Get("bar.svg", sdl::Look::Normal, 120, 30);
+    ASSERT_NE(first, nullptr);
+    // Stretched to the rectangle, not kept square inside it.
+    EXPECT_EQ(first->width, 120);
+    EXPECT_EQ(first->height, 30);
+    EXPECT_TRUE(first->opaque);
+    cache.EndFrame();
+
+    // A size that changes every frame (a scale tween) is drawn from what exists.
+    for (int frame = 0; frame < 30; ++frame) {
+        const sdl::Sprite* s = cache.Get("bar.svg", sdl::Look::Normal, 121 + frame, 31 + frame);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->width, 120);
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.TextureCount(), 1u);
+
+    // Once the size holds, it gets its own texture; the same size then always hits.
+    const sdl::Sprite* settled = nullptr;
+    for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+        settled = cache.Get("bar.svg", sdl::Look::Normal, 200, 50);
+        cache.EndFrame();
+    }
+    ASSERT_NE(settled, nullptr);
+    EXPECT_EQ(settled->width, 200);
+    EXPECT_EQ(cache.TextureCount(), 2u);
+    EXPECT_EQ(cache.Get("bar.svg", sdl::Look::Normal, 200, 50)->texture, settled->texture);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SdlCacheTest, UnusedSizesAreFreedButEachPictureKeepsOne) {
+    sdl::PictureCache cache(target.Renderer(), data / "art", log);
+    for (int size : {10, 20, 30})
+        for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+            cache.Get("square.svg", sdl::Look::Normal, size, size);
+            cache.EndFrame();
+        }
+    EXPECT_EQ(cache.TextureCount(), 3u);
+    for (int frame = 0; frame < 1000; ++frame)
+        cache.EndFrame();
+    EXPECT_EQ(cache.TextureCount(), 1u);
+}
+
+TEST_F(SdlCacheTest, AMissingOrBrokenPictureIsReportedOnce) {
+    WriteFile(data / "art" / "broken.svg", "this is no picture");
+    sdl::PictureCache cache(target.Renderer(), data / "art", log);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(cache.Get("missing.svg", sdl::Look::Normal, 10, 10), nullptr);
+        EXPECT_EQ(cache.Get("broken.svg", sdl::Look::Normal, 10, 10), nullptr);
+        cache.EndFrame();
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("missing.svg"), std::string::npos);
+    EXPECT_NE(lines[1].find("broken.svg"), std::string::npos);
+}
+
+TEST_F(SdlCacheTest, ChangingTextsDoNotPileUp) {
+    sdl::TextCache texts(target.Renderer(), data / "fonts" / "DejaVuSans-Bold.ttf", log);
+    const sdl::TextSprite* score = texts.Get("SCORE", 40, engine::TextAlign::Center);
+    ASSERT_NE(score, nullptr);
+    EXPECT_GT(score->width, score->height);
+    EXPECT_EQ(texts.Get("", 40, engine::TextAlign::Center), nullptr);
+    // A counter that changes every frame for ten seconds.
+    for (int frame = 0; frame < 600; ++frame) {
+        ASSERT_NE(texts.Get(std::to_string(frame), 40, engine::TextAlign::Center), nullptr);
+        texts.Get("SCORE", 40, engine::TextAlign::Center);
+        texts.EndFrame();
+    }
+    EXPECT_LT(texts.TextureCount(), 200u);
+    EXPECT_EQ(texts.Get("SCORE", 40, engine::TextAlign::Center)->texture, score->texture);
+    EXPECT_TRUE(lines.empty());
+
+    sdl::TextCache noFont(target.Renderer(), data / "fonts" / "missing.ttf", log);
+    EXPECT_EQ(noFont.Get("A", 40, engine::TextAlign::Center), nullptr);
+    EXPECT_EQ(noFont.Get("B", 40, engine::TextAlign::Center), nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(SdlSizeSettling, NeedsConsecutiveFrames) {
+    sdl::SizeSettling settling;
+    int owner = 0;
+    EXPECT_FALSE(settling.Settled(&owner, 0, 10, 10));
+    EXPECT_FALSE(settling.Settled(&owner, 0, 10, 10)); // the same frame counts once
+    settling.NextFrame();
+    EXPECT_FALSE(settling.Settled(&owner, 0, 10, 10));
+    settling.NextFrame();
+    settling.NextFrame(); // a frame without it starts the count again
+    EXPECT_FALSE(settling.Settled(&owner, 0, 10, 10));
+    settling.NextFrame();
+    EXPECT_FALSE(settling.Settled(&owner, 0, 10, 10));
+    EXPECT_FALSE(settling.Settled(&owner, 1, 10, 10)); // another look is another request
+    settling.NextFrame();
+    EXPECT_TRUE(settling.Settled(&owner, 0, 10, 10));
+}
+
+TEST(SdlSvgStretch, RewritesTheRootToFillTheRectangle) {
+    struct Case {
+        const char* svg;
+        const char* expect; // a part of the result; null: no rewrite
+    };
+    const Case cases[] = {
+        {R"(<svg xmlns="x" width="40" height="20" viewBox="0 0 40 20"><rect/></svg>)",
+         R"(<svg xmlns="x" viewBox="0 0 40 20" width="300" height="100" preserveAspectRatio="none"><rect/>)"},
+        {"<?xml version=\"1.0\"?>\n<!-- a <svg> in a comment -->\n<svg width='40px' height='20'><g/></svg>",
+         R"(<svg viewBox="0 0 40 20" width="300" height="100" preserveAspectRatio="none"><g/>)"},
+        {R"(<svg viewBox="0 0 1 1" preserveAspectRatio="xMidYMid meet"/>)",
+         R"(<svg viewBox="0 0 1 1" width="300" height="100" preserveAspectRatio="none"/>)"},
+        {R"(<svg width="50%" height="20"><g/></svg>)", nullptr},
+        {R"(<svgx width="4" height="2"/>)", nullptr},
+        {R"(<svg width="4" height="2)", nullptr},
+        {"no markup", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string out = sdl::StretchSvg(c.svg, 300, 100);
+        if (c.expect)
+            EXPECT_NE(out.find(c.expect), std::string::npos) << c.svg << " gave " << out;
+        else
+            EXPECT_EQ(out, "") << c.svg;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fills and the letterbox
+
+// The fan's area: its triangles around the centre.
+double Area(const sdl::FillFan& fan) {
+    double area = 0;
+    auto c = fan.points[0];
+    for (int i = 1; i + 1 < fan.count; ++i) {
+        auto a = fan.points[static_cast<size_t>(i)], b = fan.points[static_cast<size_t>(i + 1)];
+        area += std::abs((a.x - c.x) * (b.y - c.y) - (b.x - c.x) * (a.y - c.y)) / 2;
+    }
+    return area;
+}
+
+TEST(SdlFillGeometry, RadialFillSweepsClockwiseFromTheTop) {
+    EXPECT_EQ(sdl::RadialFill(0).count, 0);
+    EXPECT_EQ(sdl::RadialFill(-1).count, 0);
+    // By symmetry the square's area grows with the sweep at every eighth.
+    for (double fill : {0.125, 0.25, 0.5, 0.75, 1.0, 2.0})
+        EXPECT_NEAR(Area(sdl::RadialFill(static_cast<float>(fill))), std::min(fill, 1.0), 1e-5) << fill;
+    sdl::FillFan quarter = sdl::RadialFill(0.25f);
+    ASSERT_EQ(quarter.count, 4);
+    EXPECT_NEAR(quarter.points[1].x, 0.5, 1e-6); // starts at twelve o'clock
+    EXPECT_NEAR(quarter.points[1].y, 0, 1e-6);
+    EXPECT_NEAR(quarter.points[3].x, 1, 1e-6); // ends at three o'clock
+    EXPECT_NEAR(quarter.points[3].y, 0.5, 1e-6);
+    sdl::FillFan sliver = sdl::RadialFill(0.01f);
+    EXPECT_GT(sliver.points[2].x, 0.5f); // clockwise: to the right of the top
+}
+
+TEST(SdlFillGeometry, LinearFillsGrowFromLeftAndBottom) {
+    sdl::FillRect h = sdl::LinearFill(engine::FillMethod::Horizontal, 0.3f);
+    EXPECT_FLOAT_EQ(h.u0, 0);
+    EXPECT_FLOAT_EQ(h.u1, 0.3f);
+    EXPECT_FLOAT_EQ(h.v1, 1);
+    sdl::FillRect v = sdl::LinearFill(engine::FillMethod::Vertical, 0.3f);
+    EXPECT_FLOAT_EQ(v.v0, 0.7f);
+    EXPECT_FLOAT_EQ(v.v1, 1);
+    EXPECT_FLOAT_EQ(v.u1, 1);
+    EXPECT_FLOAT_EQ(sdl::LinearFill(engine::FillMethod::Horizontal, 7).u1, 1);
+}
+
+TEST(SdlLetterbox, InvertsTheEngineInputMapping) {
+    const std::vector<std::pair<int, int>> sizes = {{540, 960}, {1920, 1080}, {600, 960}, {333, 2000}};
+    const std::vector<engine::Vec2> points = {{0, 0}, {1080, 1920}, {540, 300}};
+    for (auto [w, h] : sizes) {
+        sdl::Letterbox box = sdl::Letterbox::Fit(w, h);
+        engine::Input input;
+        input.SetScreenSize(w, h);
+        for (engine::Vec2 p : points) {
+            engine::Vec2 back = input.ToLayout(box.X(p.x), box.Y(p.y));
+            EXPECT_NEAR(back.x, p.x, 0.01) << w << "x" << h;
+            EXPECT_NEAR(back.y, p.y, 0.01) << w << "x" << h;
+        }
+        SDL_Rect area = box.Area();
+        EXPECT_LE(area.x + area.w, w);
+        EXPECT_LE(area.y + area.h, h);
+        EXPECT_TRUE(area.x == 0 || area.y == 0) << "bars on one axis only";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Input
+
+SDL_Event MouseButton(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Finger(bool down, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event KeyEvent(bool down, SDL_Scancode code, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+struct PointerSeen {
+    Kind kind;
+    int id;
+    float x, y;
+};
+
+std::vector<PointerSeen> TakePointers(engine::Input& input) {
+    input.BeginFrame();
+    std::vector<PointerSeen> seen;
+    for (const auto& e : input.FramePointerEvents())
+        seen.push_back({e.kind, e.id, e.x, e.y});
+    return seen;
+}
+
+TEST(SdlInputMapper, MouseAndFingersBecomePointersInPixels) {
+    engine::Input input;
+    sdl::InputMapper mapper;
+    mapper.SetWindowSize(270, 480, 540, 960); // a high-DPI window: two pixels a point
+
+    mapper.Handle(MouseButton(true, 100, 200), input);
+    mapper.Handle(MouseButton(true, 100, 200, SDL_BUTTON_RIGHT), input); // not a strike
+    mapper.Handle(MouseButton(true, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+                  input); // SDL's copy of a touch
+    auto seen = TakePointers(input);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, Kind::Down);
+    EXPECT_EQ(seen[0].id, 0);
+    EXPECT_FLOAT_EQ(seen[0].x, 200);
+    EXPECT_FLOAT_EQ(seen[0].y, 400);
+
+    // The mouse holds 0: fingers take the next free ids, normalised positions become pixels.
+    mapper.Handle(Finger(true, 77, 0.25f, 0.5f), input);
+    mapper.Handle(Finger(true, 78, 0.75f, 0.5f), input);
+    mapper.Handle(MouseButton(false, 100, 200), input);
+    mapper.Handle(Finger(true, 79, 0.5f, 0.5f), input); // takes 0, freed by the mouse
+    mapper.Handle(Finger(false, 12345, 0, 0), input);   // never went down
+    seen = TakePointers(input);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].id, 1);
+    EXPECT_FLOAT_EQ(seen[0].x, 135);
+    EXPECT_FLOAT_EQ(seen[0].y, 480);
+    EXPECT_EQ(seen[1].id, 2);
+    EXPECT_EQ(seen[2].kind, Kind::Up);
+    EXPECT_EQ(seen[2].id, 0);
+    EXPECT_EQ(seen[3].id, 0);
+
+    mapper.Handle(Finger(false, 78, 0.75f, 0.5f), input);
+    seen = TakePointers(input);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, Kind::Up);
+    EXPECT_EQ(seen[0].id, 2);
+
+    // Focus lost: the two fingers still down are let go.
+    mapper.ReleaseAll(input);
+    seen = TakePointers(input);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, Kind::Up);
+    EXPECT_EQ(seen[1].kind, Kind::Up);
+}
+
+TEST(SdlInputMapper, KeysByTheirPlaceWithoutRepeats) {
+    engine::Input input;
+    sdl::InputMapper mapper;
+    mapper.Handle(KeyEvent(true, SDL_SCANCODE_A), input);
+    mapper.Handle(KeyEvent(true, SDL_SCANCODE_RIGHT), input);
+    mapper.Handle(KeyEvent(true, SDL_SCANCODE_Q), input);
+    input.BeginFrame();
+    EXPECT_TRUE(input.KeyWentDown(engine::Key::A));
+    EXPECT_TRUE(input.KeyWentDown(engine::Key::Right));
+    EXPECT_FALSE(input.KeyWentDown(engine::Key::Left));
+
+    mapper.Handle(KeyEvent(true, SDL_SCANCODE_A, true), input); // auto-repeat is no new strike
+    input.BeginFrame();
+    EXPECT_FALSE(input.KeyWentDown(engine::Key::A));
+    EXPECT_TRUE(input.KeyHeld(engine::Key::A));
+
+    mapper.Handle(KeyEvent(false, SDL_SCANCODE_A), input);
+    mapper.Handle(KeyEvent(true, SDL_SCANCODE_ESCAPE), input);
+    input.BeginFrame();
+    EXPECT_FALSE(input.KeyHeld(engine::Key::A));
+    EXPECT_TRUE(input.KeyWentDown(engine::Key::Escape));
+
+    mapper.ReleaseAll(input);
+    input.BeginFrame();
+    EXPECT_FALSE(input.KeyHeld(engine::Key::Right));
+    EXPECT_FALSE(input.KeyHeld(engine::Key::Escape));
+}
+
+TEST(SdlInputMapper, GamepadsArePluggedInAndStrike) {
+    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    sdl::SdlLibraries libraries(SDL_INIT_GAMECONTROLLER);
+    ASSERT_TRUE(libraries.Ok()) << libraries.Error();
+    engine::Input input;
+    sdl::InputMapper mapper;
+    auto pump = [&] {
+        SDL_GameControllerUpdate();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            mapper.Handle(e, input);
+        input.BeginFrame();
+    };
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "test pad";
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr);
+    pump();
+    ASSERT_EQ(mapper.OpenGamepads(), 1);
+
+    // Left shoulder and d-pad left are both the left strike: one press, released when both let go.
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+    pump();
+    EXPECT_TRUE(input.KeyWentDown(engine::Key::Left));
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    pump();
+    EXPECT_FALSE(input.KeyWentDown(engine::Key::Left));
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0);
+    pump();
+    EXPECT_TRUE(input.KeyHeld(engine::Key::Left));
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0);
+    pump();
+    EXPECT_FALSE(input.KeyHeld(engine::Key::Left));
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 1);
+    pump();
+    EXPECT_TRUE(input.KeyWentDown(engine::Key::Right));
+
+    // Unplugged while held: the strike is let go.
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    pump();
+    EXPECT_EQ(mapper.OpenGamepads(), 0);
+    EXPECT_FALSE(input.KeyHeld(engine::Key::Right));
+}
+
+TEST(SdlWindowState, PausesOnFocusLossAndMinimisingAndDrawsOnlyWhenVisible) {
+    struct Step {
+        Uint8 event;
+        std::optional<bool> pauseChange;
+        bool visible;
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, true, true},
+        {SDL_WINDOWEVENT_MINIMIZED, std::nullopt, false},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, std::nullopt, false}, // still minimised
+        {SDL_WINDOWEVENT_RESTORED, false, true},
+        {SDL_WINDOWEVENT_HIDDEN, true, false},
+        {SDL_WINDOWEVENT_SHOWN, false, true},
+        {SDL_WINDOWEVENT_EXPOSED, std::nullopt, true},
+    };
+    sdl::WindowState state;
+    EXPECT_FALSE(state.Paused());
+    for (const auto& s : steps) {
+        SDL_WindowEvent e{};
+        e.event = s.event;
+        EXPECT_EQ(state.Handle(e), s.pauseChange) << int(s.event);
+        EXPECT_EQ(state.Visible(), s.visible) << int(s.event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Window placement, renderer choice, pacing
+
+TEST(SdlWindowPlacement, ReadsWhatItWritesAndIgnoresNonsense) {
+    struct Case {
+        const char* text;
+        sdl::WindowPlacement expect;
+    };
+    const Case cases[] = {
+        {"width=600\nheight=1000\nfullscreen=1\n", {600, 1000, true}},
+        {"height=800\r\nwidth=450\r\n", {450, 800, false}},
+        {"", {}},
+        {"width=10\nheight=999999\nfullscreen=2\n", {}},
+        {"width=abc\nheight=900x\n# comment\nwidth\n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdl::ParsePlacement(c.text), c.expect) << c.text;
+
+    TempFolder temp;
+    fs::path file = temp.Path() / "window.txt";
+    EXPECT_EQ(sdl::ReadPlacement(file), sdl::WindowPlacement{});
+    ASSERT_TRUE(sdl::WritePlacement(file, {700, 1200, true}));
+    EXPECT_EQ(sdl::ReadPlacement(file), (sdl::WindowPlacement{700, 1200, true}));
+    EXPECT_FALSE(sdl::WritePlacement(temp.Path() / "no" / "such" / "folder.txt", {}));
+}
+
+TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
+    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
+    ASSERT_TRUE(libraries.Ok()) << libraries.Error();
+    sdl::Window window("test", {600, 1000, false});
+    auto key = [](SDL_Keycode sym, Uint16 mod) {
+        SDL_KeyboardEvent e{};
+        e.type = SDL_KEYDOWN;
+        e.keysym.sym = sym;
+        e.keysym.mod = mod;
+        return e;
+    };
+    EXPECT_FALSE(window.HandleKey(key(SDLK_RETURN, KMOD_NONE)));
+    EXPECT_FALSE(window.HandleKey(key(SDLK_a, KMOD_LALT)));
+    EXPECT_FALSE(window.Fullscreen());
+    EXPECT_TRUE(window.HandleKey(key(SDLK_F11, KMOD_NONE)));
+    EXPECT_TRUE(window.Fullscreen());
+    EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{600, 1000, true}));
+    EXPECT_TRUE(window.HandleKey(key(SDLK_RETURN, KMOD_RALT)));
+    EXPECT_FALSE(window.Fullscreen());
+    EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{600, 1000, false}));
+}
+
+TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
+    struct Case {
+        const char* what;
+        sdl::MachineFacts facts;
+        std::optional<std::string> gl;
+        bool software;
+        bool probes;
+    };
+    const sdl::MachineFacts gpu{"x11", false, true, true};
+    const Case cases[] = {
+        {"dummy driver", {"dummy", false, true, true}, "AMD Radeon", true, false},
+        {"offscreen driver", {"offscreen", false, true, true}, "AMD Radeon", true, false},
+        {"forced software GL", {"x11", true, true, true}, "AMD Radeon", true, false},
+        {"no accelerated SDL driver", {"x11", false, false, true}, "AMD Radeon", true, false},
+        {"no GPU device", {"x11", false, true, false}, "llvmpipe (LLVM 15.0.6, 256 bits)", true, false},
+        {"llvmpipe", gpu, "llvmpipe (LLVM 15.0.6, 256 bits)", true, true},
+        {"softpipe", gpu, "Gallium 0.4 on softpipe", true, true},
+        {"a GPU", gpu, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false, true},
+        {"a GPU whose GL context does not open here", gpu, std::nullopt, false, true},
+    };
+    for (const auto& c : cases) {
+        bool probed = false;
+        std::string reason;
+        bool software = sdl::PreferSoftware(
+            c.facts,
+            [&] {
+                probed = true;
+                return c.gl;
+            },
+            reason);
+        EXPECT_EQ(software, c.software) << c.what;
+        EXPECT_EQ(probed, c.probes) << c.what;
+        EXPECT_FALSE(reason.empty()) << c.what;
+    }
+    EXPECT_EQ(sdl::ParseRenderDriver("auto"), sdl::RenderDriver::Auto);
+    EXPECT_EQ(sdl::ParseRenderDriver("software"), sdl::RenderDriver::Software);
+    EXPECT_EQ(sdl::ParseRenderDriver("accelerated"), sdl::RenderDriver::Accelerated);
+    EXPECT_EQ(sdl::ParseRenderDriver("Software"), std::nullopt);
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(SdlFrameLimiter, SleepsToTheTargetRate) {
+    for (bool vsync : {false, true}) {
+        sdl::FrameLimiter limiter(vsync);
+        Uint64 start = SDL_GetPerformanceCounter();
+        double cpu = CpuSeconds();
+        for (int i = 0; i < 21; ++i)
+            limiter.Wait(100);
+        double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+        EXPECT_GT(wall, 0.17) << vsync;
+        EXPECT_LT(wall, 1.0) << vsync;
+        EXPECT_LT(CpuSeconds() - cpu, wall / 4) << "a busy wait? vsync " << vsync;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sound
+
+class SdlMixerTest : public ::testing::Test {
+protected:
+    SdlMixerTest() {
+        fs::create_directories(sounds);
+        WriteWav(sounds / "half.wav", 22050, 1, 0.5);
+        WriteWav(sounds / "quarter.wav", 44100, 2, 0.25);
+    }
+    TempFolder temp;
+    fs::path sounds = temp.Path() / "sfx";
+    std::vector<std::string> lines;
+    sdl::LogLine log = [this](const std::string& line) { lines.push_back(line); };
+};
+
+TEST_F(SdlMixerTest, SourcesRestartAndOneShotsOverlap) {
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    sdl::MixerAudio audio(sounds, log);
+    ASSERT_TRUE(audio.DeviceOpen()) << (lines.empty() ? "" : lines[0]);
+    EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 0.002);
+    EXPECT_NEAR(audio.ClipLength({"quarter.wav"}), 0.25, 0.002);
+    EXPECT_EQ(audio.ClipLength({"missing.wav"}), 0);
+    EXPECT_EQ(audio.ClipLength({}), 0);
+
+    engine::AudioSource hit(&audio), loop(&audio);
+    audio.Play(hit, {"half.wav"}, false);
+    audio.Play(hit, {"half.wav"}, false); // restarts on its own channel
+    audio.Play(loop, {"quarter.wav"}, true);
+    EXPECT_TRUE(audio.SourceSounding(hit));
+    EXPECT_TRUE(audio.SourceSounding(loop));
+    EXPECT_EQ(audio.OneShotsSounding(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        audio.PlayOneShot(hit, {"half.wav"});
+    EXPECT_EQ(audio.OneShotsSounding(), 3);
+    for (int i = 0; i < sdl::MixerAudio::OneShotChannels + 4; ++i)
+        audio.PlayOneShot(hit, {"half.wav"});
+    EXPECT_EQ(audio.OneShotsSounding(), sdl::MixerAudio::OneShotChannels);
+
+    audio.Stop(hit);
+    EXPECT_FALSE(audio.SourceSounding(hit));
+    EXPECT_TRUE(audio.SourceSounding(loop));
+    EXPECT_GT(audio.OneShotsSounding(), 0) << "stopping a source leaves its one-shots";
+
+    // The loop is still sounding after its clip's length.
+    SDL_Delay(350);
+    EXPECT_TRUE(audio.SourceSounding(loop));
+
+    audio.Play(hit, {"missing.wav"}, false);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("missing.wav") != std::string::npos; }),
+              1);
+}
+
+TEST_F(SdlMixerTest, WithoutADeviceSilentWithLengthsFromTheFiles) {
+    ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
+    sdl::MixerAudio audio(sounds, log);
+    EXPECT_FALSE(audio.DeviceOpen());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("silently"), std::string::npos);
+    EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 1e-6);
+    EXPECT_NEAR(audio.ClipLength({"quarter.wav"}), 0.25, 1e-6);
+    EXPECT_EQ(audio.ClipLength({"missing.wav"}), 0);
+    engine::AudioSource source(&audio);
+    audio.Play(source, {"half.wav"}, false);
+    audio.PlayOneShot(source, {"half.wav"});
+    EXPECT_FALSE(audio.SourceSounding(source));
+    EXPECT_EQ(audio.OneShotsSounding(), 0);
+}
+
+} // namespace
