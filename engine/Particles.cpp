@@ -13,12 +13,23 @@ Particles::Particles(const ParticleEffect& e) : effect(e) {
     particles_.reserve(static_cast<size_t>(std::max(1, effect.burst) * 2));
 }
 
+namespace {
+// Sub-effects may sit below plain grouping objects too.
+void PlayBelow(GameObject& object) {
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        GameObject& child = *object.Child(i);
+        if (auto* sub = child.Get<Particles>())
+            sub->Play();
+        else
+            PlayBelow(child);
+    }
+}
+} // namespace
+
 void Particles::Play() {
     burstPending_ = true;
     ++playCount_;
-    for (size_t i = 0; i < Object().ChildCount(); ++i)
-        if (auto* sub = Object().Child(i)->Get<Particles>())
-            sub->Play();
+    PlayBelow(Object());
 }
 
 void Particles::Tick(const TickContext& context) {

@@ -17,9 +17,9 @@ void GameGUIController::ShowReviveMenu() {
 }
 
 void GameGUIController::InvokeShowReviveMenu() {
-    ClearScene();
     if (!InventoryController::m_GameData)
         throw engine::Error("no player profile is loaded");
+    ClearScene();
     const int32_t coins = InventoryController::m_GameData->m_CoinCount;
     const int32_t cost = InventoryController::m_ReviveCost();
     const bool videoRevive = IsRewardedVideoReady() && !GameProps::m_HasRevivedFromVideo;

@@ -15,7 +15,7 @@ void GameGUIController::Hit(int32_t indx) {
         return;
     if (m_TapTap->ActiveSelf())
         m_TapTap->SetActive(false);
-    // The character faces the player: its left hand strikes the right half.
+    // m_RightHand strikes the left half, m_LeftHand the right half.
     if (indx == 0)
         m_RightHand->Play(kHitState);
     else

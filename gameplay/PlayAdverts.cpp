@@ -1,14 +1,17 @@
 #include "gameplay/PlayAdverts.h"
 
+#include "ads/AdsManager.h"
+
 namespace Tessarin {
 
-// The advert controller plugs in here. When it exists: hide its banner if the profile's m_NoAds is set
-// and the banner is showing, and answer whether its rewarded video is ready. It is not part of the game
-// yet, so no banner is showing and no video is ever ready.
-void HideBannerForNoAdsPlayer() {}
+void HideBannerForNoAdsPlayer() {
+    if (AdsManager* ads = AdsManager::Instance.Get())
+        ads->ShowBanner(false);
+}
 
 bool IsRewardedVideoReady() {
-    return false;
+    AdsManager* ads = AdsManager::Instance.Get();
+    return ads && ads->IsRewardedVideoAvailable();
 }
 
 } // namespace Tessarin
