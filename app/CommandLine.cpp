@@ -6,6 +6,7 @@
 
 #include "app/DataFolder.h"
 #include "app/ScenarioRunner.h"
+#include "app/WindowApp.h"
 #include "config/Settings.h"
 
 namespace app {
@@ -31,13 +32,24 @@ int RunScript(const std::filesystem::path& dataDir, const std::string& file, boo
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
-    CLI::App cli{"Tessarin: strike the lowest plank, break the wood, spare your fists on the metal."};
+    CLI::App cli{"Tessarin: strike the lowest plank, break the wood, spare your fists on the metal.\n"
+                 "With no options the game opens in a window."};
     cli.set_version_flag("--version", std::string("tessarin ") + TESSARIN_VERSION);
-    std::string script, dataDir;
-    bool verbose = false;
-    cli.add_option("--script", script,
-                   "Run the game headless under a scenario script (- reads standard input)");
+    std::string script, dataDir, screenshot;
+    std::vector<std::string> settings;
+    bool verbose = false, timing = false;
+    double seconds = 0;
+    int screen = 0;
+    cli.add_option("--script", script, "Run the game headless under a scenario script (- reads standard input)");
+    cli.add_option("--screenshot", screenshot,
+                   "Draw the state the --script leaves into this PNG, with no window or display");
     cli.add_option("--data", dataDir, "Run on another data folder (screens, art, sounds, settings)");
+    cli.add_option("--setting", settings, "KEY=VALUE over the deployment settings (window only; repeatable)");
+    cli.add_option("--seconds", seconds, "Quit by itself after this many seconds")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--timing", timing,
+                 "On quitting, print the time to the first presented frame, frames presented and the longest frame");
+    cli.add_option("--screen", screen, "The screen to open on: 0 the main menu, 1 the play screen")
+        ->check(CLI::Range(0, 1));
     cli.add_flag("--verbose", verbose, "With --script: write the game's log lines to standard error");
     CLI11_PARSE(cli, argc, argv);
 
@@ -50,10 +62,16 @@ int RunCommandLine(int argc, char** argv) {
         std::cerr << "tessarin: cannot find the game's data folder; give it with --data DIR\n";
         return 1;
     }
+    if (!screenshot.empty()) {
+        if (script.empty()) {
+            std::cerr << "tessarin: --screenshot draws the state a --script leaves; give one (- for standard input)\n";
+            return 2;
+        }
+        return RunScreenshot(data, screenshot, script);
+    }
     if (!script.empty())
         return RunScript(data, script, verbose);
-    std::cerr << "tessarin: the window is not available in this build; run a scenario with --script FILE\n";
-    return 1;
+    return RunWindow(WindowOptions{data, screen, seconds, timing, settings});
 }
 
 } // namespace app

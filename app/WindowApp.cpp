@@ -1,5 +1,6 @@
 #include "app/WindowApp.h"
 
+#include <cstdlib>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -161,8 +162,13 @@ int RunWindow(const WindowOptions& options) {
     }
 
     sdl::SdlLibraries libraries(SDL_INIT_VIDEO | SDL_INIT_EVENTS, true);
-    if (!libraries.Ok()) {
-        std::cerr << "tessarin: no display to open a window on (" << libraries.Error()
+    // With no display SDL falls back on its offscreen driver by itself; a window nobody can see is no
+    // window, unless that driver was asked for (smoke tests ask for the dummy one).
+    const char* chosen = libraries.Ok() ? SDL_GetCurrentVideoDriver() : nullptr;
+    bool invisible = chosen && (std::string(chosen) == "offscreen" || std::string(chosen) == "dummy");
+    if (!libraries.Ok() || (invisible && !std::getenv("SDL_VIDEODRIVER"))) {
+        std::cerr << "tessarin: no display to open a window on ("
+                  << (libraries.Ok() ? std::string("only the ") + chosen + " video driver" : libraries.Error())
                   << "); run the game headless with --script FILE, or draw a screen into a picture with "
                      "--screenshot FILE.png --script FILE\n";
         return 1;
