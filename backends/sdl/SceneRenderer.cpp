@@ -95,7 +95,10 @@ bool SceneRenderer::OutsideArea(float cx, float cy, float halfW, float halfH, fl
            cy + halfH < static_cast<float>(area_.y) || cy - halfH > static_cast<float>(area_.y + area_.h);
 }
 
-void SceneRenderer::DrawImage(const engine::Image& image, const Placement& at) {
+void SceneRenderer::DrawImage(const engine::Image& image, const Placement& placement) {
+    // A mirrored picture (a plank's right half) flips on top of any flip its scale gives.
+    Placement at = placement;
+    at.flipX = placement.flipX != image.flipX;
     SDL_Color colour = ToColour(image.color);
     float fill = image.Fill();
     if (colour.a == 0 || fill <= 0 || at.w < 0.5f || at.h < 0.5f ||
