@@ -1,5 +1,7 @@
 #include "backends/desktop/FilePreferenceStore.h"
 
+#include "backends/desktop/FileCalls.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -153,40 +155,6 @@ std::optional<platform::PreferenceEntries> ReadPayload(std::string_view payload)
     return entries;
 }
 
-std::string ErrorText(int err) {
-    return std::generic_category().message(err);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-bool SyncFd(int fd) {
-    int rc;
-    do
-        rc = ::fsync(fd);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-// Makes a rename in the folder durable. Returns 0 or the errno of the failure.
-int SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int err = SyncFd(fd) ? 0 : errno;
-    ::close(fd);
-    return err;
-}
-
 // Reads at most one byte past kMaxFileBytes, enough to see that a file is too large. Returns 0 or errno.
 int ReadFile(const fs::path& path, std::string& out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -208,15 +176,6 @@ int ReadFile(const fs::path& path, std::string& out) {
     }
     ::close(fd);
     return err;
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::array<char, 32> text{};
-    size_t size = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(text.data(), size);
 }
 
 // A damaged-file name not in use yet; two damaged files within one second get -2, -3, ...

@@ -1,5 +1,7 @@
 #include "backends/desktop/LocalGameServices.h"
 
+#include "backends/desktop/FileCalls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -27,52 +29,12 @@ constexpr int kFormat = 1;
 // Far above any record this game writes; a larger file is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
-std::string ErrorText(int err) {
-    return std::generic_category().message(err);
-}
-
 bool HasExactly(const nlohmann::json& object, std::initializer_list<const char*> members) {
     if (!object.is_object() || object.size() != members.size())
         return false;
     return std::all_of(members.begin(), members.end(), [&](const char* m) { return object.contains(m); });
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-bool Sync(int fd) {
-    int rc;
-    do
-        rc = ::fsync(fd);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-void SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    Sync(fd);
-    ::close(fd);
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    size_t size = std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(text, size);
-}
 
 std::string PercentText(double percent) {
     return std::to_string(static_cast<int>(std::floor(percent))) + "%";
@@ -208,7 +170,7 @@ bool LocalGameServices::Save() {
         Report("could not create " + temp.string() + ": " + ErrorText(errno) + kept);
         return false;
     }
-    bool written = WriteAll(fd, EncodeLocalGameRecord(record_)) && Sync(fd);
+    bool written = WriteAll(fd, EncodeLocalGameRecord(record_)) && SyncFd(fd);
     int err = errno;
     if (::close(fd) != 0 && written) {
         written = false;
