@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/LocalTimeText.h"
 #include "app/ScenarioRunner.h"
 #include "backends/headless/RecordedAnalytics.h"
 #include "backends/headless/RecordedLinks.h"
@@ -22,16 +23,6 @@ struct MenuServicesScript {
     std::unique_ptr<headless::RecordedNotifications> notifications;
     std::unique_ptr<headless::RecordedLinks> links;
 };
-
-// Local time, seconds truncated, as the state shows the wall clock.
-std::string LocalText(platform::WallClock::TimePoint t) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &tm);
-    return text;
-}
 
 json NotificationRecord(const headless::RecordedNotifications::Request& request) {
     using Op = headless::RecordedNotifications::Request::Op;
@@ -51,7 +42,7 @@ json NotificationRecord(const headless::RecordedNotifications::Request& request)
             {"smallIcon", n.smallIcon},
             {"channel", n.channel},
             {"intentData", n.intentData},
-            {"fireTime", LocalText(n.fireTime)},
+            {"fireTime", app::LocalTimeText(n.fireTime)},
             {"repeatInterval", n.repeatIntervalSeconds ? json(*n.repeatIntervalSeconds) : json(nullptr)}};
 }
 } // namespace

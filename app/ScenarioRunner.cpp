@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Comparison.h"
+#include "app/LocalTimeText.h"
 #include "app/StateDump.h"
 #include "config/ScreenLoader.h"
 #include "engine/Error.h"
@@ -34,15 +35,6 @@ platform::WallClock::TimePoint LocalTime(int year, int month, int day, int hour,
     tm.tm_sec = second;
     tm.tm_isdst = -1;
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
-
-std::string FormatLocal(platform::WallClock::TimePoint t) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &tm);
-    return text;
 }
 
 engine::Key KeyNamed(LineReader& r) {
@@ -212,7 +204,7 @@ json ScenarioRunner::Member(const std::string& name) {
                 {"real", DoubleJson(time.real)},
                 {"sinceLevelLoad", DoubleJson(time.SinceLevelLoad())}};
     if (name == "wallclock")
-        return FormatLocal(wall_.Now());
+        return LocalTimeText(wall_.Now());
     if (name == "prefs")
         return Prefs();
     if (name == "log")
