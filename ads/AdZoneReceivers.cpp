@@ -25,8 +25,8 @@ engine::Button& ButtonAt(engine::GameObject& from, std::initializer_list<size_t>
     return *button;
 }
 
-// Each operation of another controller that a zone calls is one function here. The play screen's
-// video payouts and the gift controller are not part of the game yet: until they are, their receivers
+// Each operation of another controller that a zone calls is one function here. The tournament
+// doubling and the gift controller are not part of the game yet: until they are, their receivers
 // answer "gone" and the advert controller logs that.
 class GameZoneReceivers : public AdZoneReceivers {
 public:
@@ -46,10 +46,19 @@ public:
         return std::nullopt;
     }
 
-    // Plug points: the play screen controller's RevivedFromVideo, ShowgameOverDouble and
-    // ShowgameOverDoubleMES, each with the prize, when the controller is there.
-    bool RevivedFromVideo() override { return false; }
-    bool ShowgameOverDouble(int32_t) override { return false; }
+    bool RevivedFromVideo() override {
+        GameGUIController* play = GameGUIController::m_Instance.Get();
+        if (play)
+            play->RevivedFromVideo();
+        return play != nullptr;
+    }
+    bool ShowgameOverDouble(int32_t prize) override {
+        GameGUIController* play = GameGUIController::m_Instance.Get();
+        if (play)
+            play->ShowgameOverDouble(prize);
+        return play != nullptr;
+    }
+    // Plug point: ShowgameOverDoubleMES(prize) of the play screen's controller, when it is there.
     bool ShowgameOverDoubleMES(int32_t) override { return false; }
     // Plug point: SetDoubleReward(prize) of the gift controller of the current screen, if it has one.
     bool SetDoubleReward(int32_t) override { return false; }

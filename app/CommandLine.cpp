@@ -37,7 +37,7 @@ int RunCommandLine(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("tessarin ") + TESSARIN_VERSION);
     std::string script, dataDir, screenshot;
     std::vector<std::string> settings;
-    bool verbose = false, timing = false;
+    bool verbose = false, timing = false, autoplay = false;
     double seconds = 0;
     int screen = 0;
     cli.add_option("--script", script, "Run the game headless under a scenario script (- reads standard input)");
@@ -48,6 +48,8 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "Quit by itself after this many seconds")->check(CLI::NonNegativeNumber);
     cli.add_flag("--timing", timing,
                  "On quitting, print the time to the first presented frame, frames presented and the longest frame");
+    cli.add_flag("--autoplay", autoplay,
+                 "In the window: strike the wood halves by itself, ten times a second (for measuring)");
     cli.add_option("--screen", screen, "The screen to open on: 0 the main menu, 1 the play screen")
         ->check(CLI::Range(0, 1));
     cli.add_flag("--verbose", verbose, "With --script: write the game's log lines to standard error");
@@ -71,7 +73,7 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (!script.empty())
         return RunScript(data, script, verbose);
-    return RunWindow(WindowOptions{data, screen, seconds, timing, settings});
+    return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay});
 }
 
 } // namespace app

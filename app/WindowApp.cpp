@@ -1,7 +1,7 @@
 #include "app/WindowApp.h"
 
-#include <cstdlib>
 #include <SDL2/SDL.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -11,29 +11,38 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include <unistd.h>
 
+#include "app/AutoPlay.h"
 #include "app/GameSession.h"
+#include "app/LocalAdNetworkOptions.h"
 #include "app/ScenarioRunner.h"
 #include "backends/desktop/FilePreferenceStore.h"
 #include "backends/desktop/IcuLocale.h"
+#include "backends/desktop/JsonLinesAnalytics.h"
+#include "backends/desktop/LocalAdNetwork.h"
+#include "backends/desktop/LocalGameServices.h"
 #include "backends/desktop/SystemWallClock.h"
+#include "backends/sdl/AdNetworkOverlay.h"
 #include "backends/sdl/FrameLimiter.h"
+#include "backends/sdl/GameServicesOverlay.h"
 #include "backends/sdl/InputMapper.h"
 #include "backends/sdl/MixerAudio.h"
 #include "backends/sdl/OffscreenTarget.h"
+#include "backends/sdl/OverlayInput.h"
 #include "backends/sdl/RendererChoice.h"
 #include "backends/sdl/SceneRenderer.h"
 #include "backends/sdl/SdlLibraries.h"
+#include "backends/sdl/SdlLinkOpener.h"
 #include "backends/sdl/Window.h"
 #include "backends/sdl/WindowState.h"
 #include "config/ScreenLoader.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
-#include "platform/NullAds.h"
-#include "platform/NullGameServices.h"
+#include "platform/NullNotifications.h"
 #include "platform/Services.h"
 
 namespace app {
@@ -45,8 +54,16 @@ namespace {
 constexpr const char* kFont = "DejaVuSans-Bold.ttf";
 constexpr const char* kPlacementFile = "window.txt";
 
-// Seconds since the kernel started this process (its exec), to the clock tick.
+// Seconds since this process was started: from the moment a launcher stamped just before its exec
+// (CLOCK_MONOTONIC nanoseconds in FLOOR_T0_NS, as the performance floor's ./launch does, so the game
+// and the floor are timed alike), else since the kernel started it, to the clock tick.
 std::optional<double> SecondsSinceProcessStart() {
+    if (const char* stamp = std::getenv("FLOOR_T0_NS"); stamp && *stamp) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+               static_cast<double>(std::strtoll(stamp, nullptr, 10)) / 1e9;
+    }
     std::ifstream in("/proc/self/stat");
     std::string text;
     if (!std::getline(in, text))
@@ -112,10 +129,10 @@ void PrintTiming(const FrameStats& stats, const sdl::WindowRenderer& renderer) {
     std::cout << line << " (" << renderer.reason << ")\n";
 }
 
-// Hands the events since the last frame to the window, the input and the game; true when the player
-// closed the window. Focus and visibility changes reach the game as pause and resume.
-bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::InputMapper& input, engine::Engine& engine,
-                bool& paused) {
+// Hands the events since the last frame to the window, the overlays, the input and the game; true when
+// the player closed the window. Focus and visibility changes reach the game as pause and resume.
+bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput& overlays,
+                sdl::InputMapper& input, engine::Engine& engine, bool& paused) {
     bool closed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -129,8 +146,11 @@ bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::InputMapper& 
                 paused = *nowPaused;
                 engine.PostPause(paused);
             }
-        } else if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || !window.HandleKey(event.key)) {
-            input.Handle(event, engine.GetInput());
+        } else {
+            const bool windowKey =
+                (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && window.HandleKey(event.key);
+            if (!windowKey && !overlays.Take(event, input))
+                input.Handle(event, engine.GetInput());
         }
     }
     return closed;
@@ -144,12 +164,14 @@ int RunWindow(const WindowOptions& options) {
 
     config::Settings settings;
     std::optional<sdl::RenderDriver> driver;
+    desktop::LocalAdNetwork::Options adOptions;
     try {
         settings = config::Settings::LoadDefaults(options.dataDir / "settings.json");
         if (fs::path user = UserSettingsFile(); !user.empty())
             settings.MergeFile(user);
         for (const auto& assignment : options.settings)
             settings.SetAssignment(assignment);
+        adOptions = LocalAdNetworkOptions(settings);
         driver = sdl::ParseRenderDriver(settings.Has("render.driver") ? settings.GetString("render.driver")
                                                                       : "auto");
     } catch (const config::SettingsError& e) {
@@ -168,7 +190,8 @@ int RunWindow(const WindowOptions& options) {
     bool invisible = chosen && (std::string(chosen) == "offscreen" || std::string(chosen) == "dummy");
     if (!libraries.Ok() || (invisible && !std::getenv("SDL_VIDEODRIVER"))) {
         std::cerr << "tessarin: no display to open a window on ("
-                  << (libraries.Ok() ? std::string("only the ") + chosen + " video driver" : libraries.Error())
+                  << (libraries.Ok() ? std::string("only the ") + chosen + " video driver"
+                                     : libraries.Error())
                   << "); run the game headless with --script FILE, or draw a screen into a picture with "
                      "--screenshot FILE.png --script FILE\n";
         return 1;
@@ -197,12 +220,17 @@ int RunWindow(const WindowOptions& options) {
     desktop::FilePreferenceStore prefs(folder, log);
     desktop::SystemWallClock wallClock;
     desktop::IcuLocale locale;
+    sdl::SdlLinkOpener links(log);
     platform::Services services;
     services.prefs = &prefs;
     services.wallClock = &wallClock;
     services.locale = &locale;
-    std::unique_ptr<platform::NullAds> ads;
-    std::unique_ptr<platform::NullGameServices> gameServices;
+    services.links = &links;
+    // Made with the engine, which they post their answers to; they outlive it, so that nothing the game
+    // lets go of while it is torn down reaches a service that is gone.
+    std::unique_ptr<desktop::LocalAdNetwork> ads;
+    std::unique_ptr<desktop::LocalGameServices> gameServices;
+    std::unique_ptr<platform::NullNotifications> notifications;
 
     int exitCode = 0;
     FrameStats stats;
@@ -213,10 +241,20 @@ int RunWindow(const WindowOptions& options) {
         engine.GetLog().keep = 1000;
         engine.GetLog().sink = [](const std::string& line) { std::cerr << line << '\n'; };
         forward.log = &engine.GetLog();
-        ads = std::make_unique<platform::NullAds>(engine);
-        gameServices = std::make_unique<platform::NullGameServices>(engine);
+        ads = std::make_unique<desktop::LocalAdNetwork>(engine, adOptions, std::random_device{}());
+        gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder);
+        notifications = std::make_unique<platform::NullNotifications>(engine);
         services.ads = ads.get();
         services.gameServices = gameServices.get();
+        services.notifications = notifications.get();
+        // Gone before the engine, whose log its dependency checks may still write to; out of the game's
+        // reach before it goes.
+        desktop::JsonLinesAnalytics analytics(folder, log);
+        services.analytics = &analytics;
+        struct Withdraw {
+            platform::Services& services;
+            ~Withdraw() { services.analytics = nullptr; }
+        } withdraw{services};
         forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
         try {
             session.Launch(options.firstScreen);
@@ -230,17 +268,29 @@ int RunWindow(const WindowOptions& options) {
                                  options.dataDir / "fonts" / kFont, log);
         sdl::WindowState state;
         sdl::InputMapper input;
+        AutoPlay autoplay;
+        int pixelsWide = 1, pixelsHigh = 1;
+        sdl::OverlayInput overlays({
+            [&](float x, float y) { return ads->Tap(x, y, pixelsWide, pixelsHigh); },
+            [&] { return ads->CoversWindow(); },
+            [&] { return gameServices->CloseScreen(); },
+        });
         sdl::FrameLimiter limiter(renderer.vsync);
         bool paused = false, closing = false;
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         const Uint64 loopStart = SDL_GetPerformanceCounter();
         Uint64 previous = loopStart;
-        int pixelsWide = 1, pixelsHigh = 1;
 
+        desktop::LocalAdNetwork::View adView;
         engine.render = [&] {
             if (!state.Visible())
                 return;
             scene.Draw(engine.GetWorld(), pixelsWide, pixelsHigh);
+            // Adverts last: they take a tap before a services screen does.
+            sdl::DrawGameServicesOverlay(renderer.renderer, scene.Texts(), gameServices->Screen(), pixelsWide,
+                                         pixelsHigh);
+            ads->FillView(pixelsWide, pixelsHigh, adView);
+            sdl::DrawAdOverlay(renderer.renderer, scene.Texts(), adView, pixelsWide, pixelsHigh);
             SDL_RenderPresent(renderer.renderer);
             if (stats.presented++ == 0 && launchAge)
                 stats.startup =
@@ -260,7 +310,9 @@ int RunWindow(const WindowOptions& options) {
             input.SetWindowSize(pointsWide, pointsHigh, pixelsWide, pixelsHigh);
             engine.GetInput().SetScreenSize(pixelsWide, pixelsHigh);
 
-            closing = PumpEvents(*window, state, input, engine, paused) || closing;
+            if (options.autoplay)
+                autoplay.Step(engine);
+            closing = PumpEvents(*window, state, overlays, input, engine, paused) || closing;
             if (options.seconds > 0 &&
                 static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
                 closing = true;

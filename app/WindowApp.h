@@ -12,6 +12,7 @@ struct WindowOptions {
     double seconds = 0;  // quit by itself after this many seconds of running; 0: until the window closes
     bool timing = false; // on quitting, print one line: startup, frames presented, longest frame
     std::vector<std::string> settings; // KEY=VALUE, over data/settings.json and the user's settings file
+    bool autoplay = false;             // strike the play screen's wood halves by itself (app/AutoPlay.h)
 };
 
 // Runs the game in a window until the player closes it or the game quits; returns the exit code. With no

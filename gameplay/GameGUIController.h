@@ -17,6 +17,7 @@
 #include "frontend/VFXController.h"
 #include "gameplay/RandomPlank.h"
 #include "profile/CoinInfo.h"
+#include "profile/GameData.h"
 
 namespace Tessarin {
 
@@ -100,8 +101,29 @@ public:
     engine::Routine DecreaseBonusMater();
     void DisableBonusMode();
 
-    // The end of a run: the revive offer, or the end of a tournament run.
+    // The end of a regular run: the revive offer, opened when the run fails.
     void ShowReviveMenu();
+    // Its buttons: a revive paid with coins, a revive for a video, and the decline, which ends the run.
+    void ReviveClicked();
+    void InvokedReviveClicked();
+    void WatchReviveVideo();
+    void InvokedWatchVideo();
+    void ExecuteGameOver();
+    // The revive video paid out.
+    void RevivedFromVideo();
+    // The regular results: the doubling video and what it pays out, restart and the way to the menu.
+    void WatchDoublerVideo();
+    void InvokedOpenDoublerVideo();
+    void ShowgameOverDouble(int32_t _Prize);
+    void Restart();
+    void InvokedRestart();
+    void OpenMainMenu();
+    void InvokedOpenMainMenu();
+    // Reports the stored best score to the leaderboard, when the game services are there.
+    void SubmitScoreToGC();
+    void HandleGameOverMenu(bool _Show);
+    void HandleReviveMenu(bool _Show);
+    // The end of a tournament run.
     void GameOverMES();
 
     void Fields(engine::FieldVisitor& v);
@@ -122,7 +144,18 @@ private:
     void DrainPunchMeter();
     void InvokeShowReviveMenu();
     void ClearScene();
+    // The loaded player profile; the main menu loads it before any run.
+    static GameData& Profile();
+    // The offer is open and no revive has begun on this screen: the one moment a revive may begin.
+    bool ReviveOfferOpen() const;
+    void Revive();
+    void GameOver();
+    void ShowgameOverMenu();
+    void ShowGameOverRewards();
     RandomPlank& PlankAt(size_t index) const;
+
+    // Set once a revive has been paid for or granted: it reloads the screen, so it is the last one here.
+    bool reviveBegun_ = false;
 };
 
 } // namespace Tessarin

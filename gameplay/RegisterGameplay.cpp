@@ -25,6 +25,22 @@ void RegisterGameplay(engine::Registry& registry) {
         .Op("DecreaseBonusMater", &GameGUIController::DecreaseBonusMater)
         .Op("DisableBonusMode", &GameGUIController::DisableBonusMode)
         .Op("ShowReviveMenu", &GameGUIController::ShowReviveMenu)
+        .Op("ReviveClicked", &GameGUIController::ReviveClicked)
+        .Op("InvokedReviveClicked", &GameGUIController::InvokedReviveClicked)
+        .Op("WatchReviveVideo", &GameGUIController::WatchReviveVideo)
+        .Op("InvokedWatchVideo", &GameGUIController::InvokedWatchVideo)
+        .Op("ExecuteGameOver", &GameGUIController::ExecuteGameOver)
+        .Op("RevivedFromVideo", &GameGUIController::RevivedFromVideo)
+        .Op("WatchDoublerVideo", &GameGUIController::WatchDoublerVideo)
+        .Op("InvokedOpenDoublerVideo", &GameGUIController::InvokedOpenDoublerVideo)
+        .Op("ShowgameOverDouble", &GameGUIController::ShowgameOverDouble)
+        .Op("Restart", &GameGUIController::Restart)
+        .Op("InvokedRestart", &GameGUIController::InvokedRestart)
+        .Op("OpenMainMenu", &GameGUIController::OpenMainMenu)
+        .Op("InvokedOpenMainMenu", &GameGUIController::InvokedOpenMainMenu)
+        .Op("SubmitScoreToGC", &GameGUIController::SubmitScoreToGC)
+        .Op("HandleGameOverMenu", &GameGUIController::HandleGameOverMenu)
+        .Op("HandleReviveMenu", &GameGUIController::HandleReviveMenu)
         .Op("GameOverMES", &GameGUIController::GameOverMES);
 }
 

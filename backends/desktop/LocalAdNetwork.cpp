@@ -1,5 +1,6 @@
 #include "backends/desktop/LocalAdNetwork.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -166,30 +167,42 @@ std::shared_ptr<LocalAdNetwork::Banner> LocalAdNetwork::VisibleBanner() const {
 }
 
 LocalAdNetwork::View LocalAdNetwork::ViewFor(int windowWidth, int windowHeight) const {
-    const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
     View view;
+    FillView(windowWidth, windowHeight, view);
+    return view;
+}
+
+void LocalAdNetwork::FillView(int windowWidth, int windowHeight, View& view) const {
+    const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
+    // Texts are assigned in place, so a view kept from frame to frame allocates nothing.
+    view.banner = false;
+    view.video = false;
+    view.rewardEarned = false;
+    view.secondsLeft = 0;
     if (auto banner = VisibleBanner()) {
         // A 320 x 50 strip scaled to the window's width, never more than an eighth of its height.
         const float height = std::min(w * 50 / 320, h / 8);
         const float top = banner->Position() == platform::BannerPosition::Top ? 0 : h - height;
         view.banner = true;
         view.bannerRect = Rect{0, top, w, height};
-        view.bannerText = "Local ad network: test banner";
+        view.bannerText.assign("Local ad network: test banner");
     }
     if (showing_) {
         const float side = std::max(32.0f, std::min(w, h) / 10);
         const float margin = side / 3;
         view.video = true;
         view.closeRect = Rect{w - margin - side, margin, side, side};
-        view.videoTitle = "Rewarded video: " + showingFor_;
+        view.videoTitle.assign("Rewarded video: ").append(showingFor_);
         view.secondsLeft = std::max(0.0, options_.videoSeconds - (Now() - shownAt_));
         view.rewardEarned = rewardEarned_;
-        view.videoStatus =
-            rewardEarned_
-                ? std::string("Reward earned")
-                : "Reward in " + std::to_string(static_cast<int>(std::ceil(view.secondsLeft))) + " s";
+        if (rewardEarned_) {
+            view.videoStatus.assign("Reward earned");
+        } else {
+            char seconds[16];
+            std::snprintf(seconds, sizeof(seconds), "%d", static_cast<int>(std::ceil(view.secondsLeft)));
+            view.videoStatus.assign("Reward in ").append(seconds).append(" s");
+        }
     }
-    return view;
 }
 
 bool LocalAdNetwork::Tap(float x, float y, int windowWidth, int windowHeight) {

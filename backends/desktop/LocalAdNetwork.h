@@ -60,6 +60,8 @@ public:
     void LoadRewardedVideo(const std::string& adUnitId, VideoLoaded onLoaded) override;
 
     View ViewFor(int windowWidth, int windowHeight) const;
+    // The same into a view the caller keeps, allocating nothing once its texts have grown.
+    void FillView(int windowWidth, int windowHeight, View& view) const;
     // A tap at a window position; true when an advert took it (the game must not get it then).
     bool Tap(float x, float y, int windowWidth, int windowHeight);
     // While a video is on screen the game gets no input at all (keys included).

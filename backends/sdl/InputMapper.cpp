@@ -63,27 +63,38 @@ std::optional<engine::Key> InputMapper::KeyOf(uint8_t gamepadButton) {
     }
 }
 
-bool InputMapper::Handle(const SDL_Event& event, engine::Input& input) {
+std::optional<InputMapper::PointerChange> InputMapper::PointerOf(const SDL_Event& event) const {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // A touch already arrives as a finger; SDL's mouse copy of it would be a second press.
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-            return true;
-        if (event.type == SDL_MOUSEBUTTONDOWN)
-            PointerDown(input, true, 0, static_cast<float>(event.button.x) * pixelsPerPointX_,
-                        static_cast<float>(event.button.y) * pixelsPerPointY_);
-        else
-            PointerUp(input, true, 0, static_cast<float>(event.button.x) * pixelsPerPointX_,
-                      static_cast<float>(event.button.y) * pixelsPerPointY_);
-        return true;
+            return std::nullopt;
+        return PointerChange{event.type == SDL_MOUSEBUTTONDOWN, true, 0,
+                             static_cast<float>(event.button.x) * pixelsPerPointX_,
+                             static_cast<float>(event.button.y) * pixelsPerPointY_};
     case SDL_FINGERDOWN:
-        PointerDown(input, false, event.tfinger.fingerId, event.tfinger.x * static_cast<float>(pixelsWide_),
-                    event.tfinger.y * static_cast<float>(pixelsHigh_));
-        return true;
     case SDL_FINGERUP:
-        PointerUp(input, false, event.tfinger.fingerId, event.tfinger.x * static_cast<float>(pixelsWide_),
-                  event.tfinger.y * static_cast<float>(pixelsHigh_));
+        return PointerChange{event.type == SDL_FINGERDOWN, false, event.tfinger.fingerId,
+                             event.tfinger.x * static_cast<float>(pixelsWide_),
+                             event.tfinger.y * static_cast<float>(pixelsHigh_)};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool InputMapper::Handle(const SDL_Event& event, engine::Input& input) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+        if (auto pointer = PointerOf(event)) {
+            if (pointer->down)
+                PointerDown(input, pointer->mouse, pointer->finger, pointer->x, pointer->y);
+            else
+                PointerUp(input, pointer->mouse, pointer->finger, pointer->x, pointer->y);
+        }
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

@@ -27,6 +27,16 @@ public:
     // pointer positions are given to the engine in pixels.
     void SetWindowSize(int pointsWide, int pointsHigh, int pixelsWide, int pixelsHigh);
 
+    // A press or release of a pointer as the game gets it, in window pixels; none for every other event,
+    // for SDL's mouse copies of touches and for buttons other than the left one.
+    struct PointerChange {
+        bool down = false;
+        bool mouse = false;
+        SDL_FingerID finger = 0;
+        float x = 0, y = 0;
+    };
+    std::optional<PointerChange> PointerOf(const SDL_Event& event) const;
+
     // Queues what the event means for the game; false when it is no input event.
     bool Handle(const SDL_Event& event, engine::Input& input);
     // Lets go of every key and pointer held (the window lost focus: their releases would never come).

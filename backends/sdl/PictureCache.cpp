@@ -152,6 +152,7 @@ PictureCache::Variant* PictureCache::Rasterise(std::string_view file, Entry& ent
         }
     if (sameLook >= kSizesPerLook) {
         SDL_DestroyTexture(victim->sprite.texture);
+        ++freed_;
         entry.variants.erase(victim);
     }
     entry.variants.push_back({sprite, look, frame_});
@@ -205,8 +206,10 @@ void PictureCache::EndFrame() {
             newest = std::max(newest, v.lastUsed);
         std::erase_if(entry.variants, [&](Variant& v) {
             bool stale = v.lastUsed != newest && v.lastUsed + kUnusedFor < frame_;
-            if (stale)
+            if (stale) {
                 SDL_DestroyTexture(v.sprite.texture);
+                ++freed_;
+            }
             return stale;
         });
     }

@@ -39,6 +39,8 @@ public:
     // Once a frame, after drawing: ages the sizes and frees those long unused.
     void EndFrame();
     size_t TextureCount() const;
+    // Textures freed so far: a texture made after one was freed may reuse its address.
+    uint64_t Freed() const { return freed_; }
 
     // Textures larger than this are not made (also the renderer's own limit, when it has one).
     static constexpr int MaxSide = 4096;
@@ -66,6 +68,7 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     SizeSettling settling_;
     uint64_t frame_ = 1;
+    uint64_t freed_ = 0;
 };
 
 } // namespace sdl

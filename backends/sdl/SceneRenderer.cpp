@@ -16,6 +16,9 @@ namespace sdl {
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.f;
+// FNV-1a, 64 bits: the fingerprint of what a frame draws.
+constexpr uint64_t kFingerprintSeed = 14695981039346656037ull;
+constexpr uint64_t kFingerprintPrime = 1099511628211ull;
 
 Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(engine::Clamp01(value) * 255.f));
@@ -50,19 +53,82 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path
                              const std::filesystem::path& fontFile, LogLine log)
     : renderer_(renderer), pictures_(renderer, artFolder, log), texts_(renderer, fontFile, log) {}
 
+SceneRenderer::~SceneRenderer() {
+    if (frame_)
+        SDL_DestroyTexture(frame_);
+}
+
 void SceneRenderer::Draw(const engine::World& world, int width, int height) {
     box_ = Letterbox::Fit(width, height);
     area_ = box_.Area();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderSetClipRect(renderer_, &area_);
-    for (const auto& root : world.Roots())
-        DrawObject(*root, {0, 0});
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_Texture* frame = Frame(width, height);
+    if (frame) {
+        // What this frame would draw, only noted (the pictures and texts it needs are made); a
+        // texture freed since may have left its address to another, so the counts of frees count too.
+        noting_ = true;
+        fingerprint_ = kFingerprintSeed;
+        Noted(width, height);
+        DrawRoots(world);
+        noting_ = false;
+        const uint64_t freed[] = {pictures_.Freed(), texts_.Freed()};
+        Note(freed, sizeof freed);
+    }
+    if (!frame || !frameDrawn_ || fingerprint_ != drawnFingerprint_) {
+        if (frame)
+            SDL_SetRenderTarget(renderer_, frame);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, &area_);
+        DrawRoots(world);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        drawnFingerprint_ = fingerprint_;
+        frameDrawn_ = frame != nullptr;
+    }
+    if (frame) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, frame, nullptr, nullptr);
+    }
     pictures_.EndFrame();
     texts_.EndFrame();
+}
+
+void SceneRenderer::DrawRoots(const engine::World& world) {
+    for (const auto& root : world.Roots())
+        DrawObject(*root, {0, 0});
+}
+
+SDL_Texture* SceneRenderer::Frame(int width, int height) {
+    if (frame_ && frameWidth_ == width && frameHeight_ == height)
+        return frame_;
+    if (frame_)
+        SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
+    frameDrawn_ = false;
+    if (frameFailed_)
+        return nullptr;
+    // In the window's own pixel format, so the copy to it converts nothing.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    if (format == SDL_PIXELFORMAT_UNKNOWN)
+        format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_RenderTargetSupported(renderer_))
+        frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!frame_) {
+        frameFailed_ = true;
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    frameWidth_ = width;
+    frameHeight_ = height;
+    return frame_;
+}
+
+void SceneRenderer::Note(const void* bytes, size_t size) {
+    const auto* byte = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i)
+        fingerprint_ = (fingerprint_ ^ byte[i]) * kFingerprintPrime;
 }
 
 void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 origin) {
@@ -138,6 +204,8 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         if (dst.w <= 0 || dst.h <= 0)
             return;
         if (!sprite) {
+            if (Noted('f', dst, colour))
+                return;
             SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
             SDL_RenderFillRect(renderer_, &dst);
@@ -147,6 +215,8 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         SDL_Rect src{Pixels(u0 * tw), Pixels(v0 * th), 0, 0};
         src.w = std::max(1, Pixels(u1 * tw) - src.x);
         src.h = std::max(1, Pixels(v1 * th) - src.y);
+        if (Noted('c', sprite->texture, src, dst, colour, sprite->opaque))
+            return;
         SetTextureColour(sprite->texture, colour, sprite->opaque);
         SDL_RenderCopy(renderer_, sprite->texture, &src, &dst);
         return;
@@ -162,6 +232,8 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         src.h = std::max(1, Pixels(v1 * th) - src.y);
         SDL_FPoint centre{at.cx - dst.x, at.cy - dst.y};
         int flip = (at.flipX ? SDL_FLIP_HORIZONTAL : 0) | (at.flipY ? SDL_FLIP_VERTICAL : 0);
+        if (Noted('x', sprite->texture, src, dst, at.angle, centre, flip, colour))
+            return;
         SetTextureColour(sprite->texture, colour, false);
         SDL_RenderCopyExF(renderer_, sprite->texture, &src, &dst, at.angle, &centre,
                           static_cast<SDL_RendererFlip>(flip));
@@ -176,6 +248,8 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     std::array<SDL_Vertex, 6> v = {
         corner(dst.x, dst.y), corner(dst.x + dst.w, dst.y),         corner(dst.x + dst.w, dst.y + dst.h),
         corner(dst.x, dst.y), corner(dst.x + dst.w, dst.y + dst.h), corner(dst.x, dst.y + dst.h)};
+    if (Noted('g', v))
+        return;
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
@@ -196,9 +270,10 @@ void SceneRenderer::DrawRadial(const Sprite* sprite, const Placement& at, float 
         v[static_cast<size_t>(n++)] = vertex(fan.points[static_cast<size_t>(i)]);
         v[static_cast<size_t>(n++)] = vertex(fan.points[static_cast<size_t>(i + 1)]);
     }
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = sprite ? sprite->texture : nullptr;
+    if (Noted('r', texture, v, n))
+        return;
     if (sprite) {
-        texture = sprite->texture;
         // The vertices carry the colour.
         SetTextureColour(texture, {255, 255, 255, 255}, false);
     } else {
@@ -226,14 +301,19 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObje
     float top = at.cy - th / 2;
     if (OutsideArea(left + tw / 2, at.cy, tw / 2, th / 2, at.angle))
         return;
-    SetTextureColour(text->texture, colour, false);
     if (at.angle == 0) {
         SDL_Rect dst{Pixels(left), Pixels(top), Pixels(tw), Pixels(th)};
+        if (Noted('t', text->texture, dst, colour))
+            return;
+        SetTextureColour(text->texture, colour, false);
         SDL_RenderCopy(renderer_, text->texture, nullptr, &dst);
         return;
     }
     SDL_FRect dst{left, top, tw, th};
     SDL_FPoint centre{at.cx - left, at.cy - top};
+    if (Noted('u', text->texture, dst, at.angle, centre, colour))
+        return;
+    SetTextureColour(text->texture, colour, false);
     SDL_RenderCopyExF(renderer_, text->texture, nullptr, &dst, at.angle, &centre, SDL_FLIP_NONE);
 }
 

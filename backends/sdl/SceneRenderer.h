@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL2/SDL_render.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 #include "backends/sdl/Letterbox.h"
@@ -23,13 +25,22 @@ namespace sdl {
 // filled, darkened when locked), labels and particles of every shown object, in tree order (later on
 // top), letterboxed into the target with black bars. Hidden subtrees are skipped whole; objects
 // outside the layout's rectangle are not drawn.
+//
+// The scene is composed in a texture of the target's size and copied to the target: a frame that would
+// draw exactly what the last one drew is only copied, so a screen standing still (an idle menu, a
+// paused game) costs one copy a frame, not a redraw. Without render targets every frame is drawn.
 class SceneRenderer {
 public:
     SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
                   const std::filesystem::path& fontFile, LogLine log);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Clears the width x height target and draws the world into it; the caller presents.
     void Draw(const engine::World& world, int width, int height);
+    // The labels' texts, for what the window draws over the scene in the same font.
+    TextCache& Texts() { return texts_; }
 
 private:
     struct Placement {
@@ -47,12 +58,27 @@ private:
     void DrawQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1, float v1,
                   SDL_Color colour);
     bool OutsideArea(float cx, float cy, float halfW, float halfH, float angle) const;
+    void DrawRoots(const engine::World& world);
+    // The composed frame for a width x height target; null when the renderer cannot draw into one.
+    SDL_Texture* Frame(int width, int height);
+    // While noting, the drawing steps only add what they would draw to the frame's fingerprint.
+    void Note(const void* bytes, size_t size);
+    template <class... T> bool Noted(const T&... parts) {
+        if (noting_)
+            (Note(&parts, sizeof parts), ...);
+        return noting_;
+    }
 
     SDL_Renderer* renderer_;
     PictureCache pictures_;
     TextCache texts_;
     Letterbox box_;
     SDL_Rect area_{};
+    bool noting_ = false;
+    uint64_t fingerprint_ = 0, drawnFingerprint_ = 0;
+    SDL_Texture* frame_ = nullptr;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    bool frameDrawn_ = false, frameFailed_ = false;
 };
 
 } // namespace sdl

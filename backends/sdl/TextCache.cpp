@@ -87,6 +87,7 @@ TextCache::Variant* TextCache::Render(std::string_view text, Entry& entry, int p
             std::min_element(entry.variants.begin(), entry.variants.end(),
                              [](const Variant& a, const Variant& b) { return a.lastUsed < b.lastUsed; });
         SDL_DestroyTexture(oldest->sprite.texture);
+        ++freed_;
         entry.variants.erase(oldest);
     }
     entry.variants.push_back({sprite, align, frame_});
@@ -154,6 +155,7 @@ void TextCache::EndFrame() {
         }
         for (auto& v : it->second.variants)
             SDL_DestroyTexture(v.sprite.texture);
+        freed_ += it->second.variants.size();
         it = entries_.erase(it);
     }
 }

@@ -35,6 +35,8 @@ public:
     const TextSprite* Get(std::string_view text, int pixelSize, engine::TextAlign align);
     void EndFrame();
     size_t TextureCount() const;
+    // Textures freed so far: a texture made after one was freed may reuse its address.
+    uint64_t Freed() const { return freed_; }
 
     static constexpr int MaxPixelSize = 1024;
 
@@ -62,6 +64,7 @@ private:
     std::string scratch_; // a text with its terminating zero for SDL_ttf, reused
     SizeSettling settling_;
     uint64_t frame_ = 1;
+    uint64_t freed_ = 0;
 };
 
 } // namespace sdl

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Measures the game beside the performance floor (../shared/perf-floor: the least a 540 x 960 SDL2 sprite
+# game costs on this machine) in the same run and the same renderer setup, and prints the figures and
+# the ratios against the targets as a Markdown table.
+#
+#   tools/measure_perf.sh [RUNS] [SECONDS]     (default 3 runs of 10 s per config, after one warm-up)
+#
+# TESSARIN=path/to/tessarin (default: builds build/release/tessarin), PERF_FLOOR=folder of the floor's
+# sources, PERF_OUT=folder for the raw figures (default: a fresh folder under /tmp). The floor is copied
+# and built under /tmp, never in the tree. Needs Xvfb, xdotool and GNU time.
+#
+# Programs: the floor's variant A (clear and present) and B (200 sprites and a text); the game on its
+# main menu (idle), on the play screen striking by itself (--autoplay: ten strikes a second on wood, so
+# the punch meter, the score, the slides and the particles keep changing the picture), and on the play
+# screen with its window unmapped (X11 only: xdotool windowunmap).
+#
+# Configs: SDL's dummy video driver (no display; software renderer), and X11 under Xvfb with SDL's
+# software renderer drawing straight into the window (SDL_FRAMEBUFFER_ACCELERATION=0). Every program
+# is started through the floor's ./launch, which stamps the time and then execs it, so start-up counts
+# from the exec for both; peak memory comes from /usr/bin/time -v; CPU is sampled from /proc over the
+# same steady window for both (from 1.5 s after the start to 1 s before the end; for a hidden window,
+# from 0.5 s after it was hidden).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-3}
+seconds=${2:-10}
+floor_src=${PERF_FLOOR:-$root/../shared/perf-floor}
+out=${PERF_OUT:-$(mktemp -d /tmp/tessarin-perf.XXXXXX)}
+mkdir -p "$out"
+
+game=${TESSARIN:-}
+if [ -z "$game" ]; then
+    cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build/release" --target tessarin >/dev/null
+    game=$root/build/release/tessarin
+fi
+game=$(realpath "$game")
+
+floor=$out/floor
+rm -rf "$floor"
+cp -r "$floor_src" "$floor"
+chmod -R u+w "$floor"
+(cd "$floor" && python3 gen_svgs.py >/dev/null && ./build.sh)
+
+# The game keeps its preferences and window size under HOME: a fresh one, so every run starts alike.
+home=$out/home
+rm -rf "$home"
+mkdir -p "$home"
+
+display=:97
+while [ -e "/tmp/.X${display#:}-lock" ]; do display=:$((${display#:} + 1)); done
+Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+sleep 1
+
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+now() { date +%s.%N; }
+
+raw=$out/raw.tsv
+: >"$raw"
+
+# run CONFIG SUBJECT HIDE ENV... -- PROGRAM ARGS...
+run() {
+    local config=$1 subject=$2 hide=$3
+    shift 3
+    local envs=()
+    while [ "$1" != "--" ]; do
+        envs+=("$1")
+        shift
+    done
+    shift
+    local i
+    for i in $(seq 0 "$runs"); do
+        local timefile=$out/time.txt
+        (cd "$floor" && exec env HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= "${envs[@]}" \
+            /usr/bin/time -v -o "$timefile" ./launch "$@" >"$out/stdout.txt" 2>"$out/stderr.txt") &
+        local wrapper=$! pid=""
+        local started
+        started=$(now)
+        while [ -z "$pid" ]; do
+            pid=$(pgrep -P "$wrapper" | head -1 || true)
+            [ -n "$pid" ] || sleep 0.01
+        done
+        sleep 1.5
+        if [ "$hide" = hide ]; then
+            local window
+            window=$(DISPLAY=$display xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+            DISPLAY=$display xdotool windowunmap "$window"
+            sleep 0.5
+        fi
+        local c1 x1 t1 c2 x2 t2
+        c1=$(cpu_ticks "$pid") x1=$(cpu_ticks "$xvfb") t1=$(now)
+        sleep "$(awk -v s="$seconds" -v a="$started" -v b="$t1" 'BEGIN { print s - 1 - (b - a) }')"
+        c2=$(cpu_ticks "$pid") x2=$(cpu_ticks "$xvfb") t2=$(now)
+        wait "$wrapper"
+        local cpu xcpu rss
+        cpu=$(awk -v a="$c1" -v b="$c2" -v t="$ticks_per_second" -v d="$(awk -v a="$t1" -v b="$t2" 'BEGIN{print b-a}')" \
+            'BEGIN { printf "%.1f", 100 * (b - a) / t / d }')
+        xcpu=$(awk -v a="$x1" -v b="$x2" -v t="$ticks_per_second" -v d="$(awk -v a="$t1" -v b="$t2" 'BEGIN{print b-a}')" \
+            'BEGIN { printf "%.1f", 100 * (b - a) / t / d }')
+        rss=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$timefile")
+        printf '%s\t%s\t%d\tcpu_pct=%s xvfb_cpu_pct=%s maxrss_kb=%s %s\n' "$config" "$subject" "$i" "$cpu" "$xcpu" \
+            "$rss" "$(grep -h -E '^(timing|mode=)' "$out/stdout.txt" | sed 's/ (.*//')" >>"$raw"
+    done
+}
+
+dummy=(SDL_VIDEODRIVER=dummy)
+x11=(DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
+for config in dummy x11-sw; do
+    if [ "$config" = dummy ]; then envs=("${dummy[@]}"); else envs=("${x11[@]}"); fi
+    run "$config" floor-A show "${envs[@]}" -- ./floor --variant A --seconds "$seconds"
+    run "$config" floor-B show "${envs[@]}" -- ./floor --variant B --seconds "$seconds"
+    run "$config" menu show "${envs[@]}" -- "$game" --data "$root/data" --screen 0 --seconds "$seconds" --timing
+    run "$config" play show "${envs[@]}" -- "$game" --data "$root/data" --screen 1 --seconds "$seconds" --timing \
+        --autoplay
+    if [ "$config" = x11-sw ]; then
+        run "$config" hidden hide "${envs[@]}" -- "$game" --data "$root/data" --screen 1 --seconds "$seconds" \
+            --timing
+    fi
+done
+
+python3 - "$raw" "$seconds" <<'EOF'
+import collections, re, statistics, sys
+
+raw, seconds = sys.argv[1], float(sys.argv[2])
+rows = collections.defaultdict(list)
+for line in open(raw):
+    config, subject, run, rest = line.rstrip("\n").split("\t", 3)
+    if run != "0":  # run 0 warms the caches and is left out
+        rows[(config, subject)].append(dict(re.findall(r"(\w+)=(\S+)", rest)))
+
+def med(config, subject, key):
+    values = [float(r[key]) for r in rows[(config, subject)] if key in r]
+    return statistics.median(values) if values else float("nan")
+
+def span(config, subject, key, digits=1):
+    values = sorted(float(r[key]) for r in rows[(config, subject)] if key in r)
+    if not values:
+        return "-"
+    if len(values) == 1:
+        return f"{values[0]:.{digits}f}"
+    return f"{statistics.median(values):.{digits}f} ({values[0]:.{digits}f}–{values[-1]:.{digits}f})"
+
+def verdict(ok):
+    return "ok" if ok else "**missed**"
+
+n = len(rows[("dummy", "floor-B")])
+print(f"Median of {n} runs of {seconds:g} s each (min–max in brackets), after one warm-up run.\n")
+print("| config | program | CPU % (steady) | Xvfb CPU % | start to first frame, ms | peak RSS, MiB | frames | longest frame, ms |")
+print("|---|---|---|---|---|---|---|---|")
+for config in ("dummy", "x11-sw"):
+    for subject in ("floor-A", "floor-B", "menu", "play", "hidden"):
+        if (config, subject) not in rows:
+            continue
+        xvfb = span(config, subject, "xvfb_cpu_pct") if config != "dummy" else "-"
+        rss = [float(r["maxrss_kb"]) / 1024 for r in rows[(config, subject)]]
+        frames = span(config, subject, "frames", 0)
+        longest = span(config, subject, "longest_frame_ms")
+        name = subject if subject.startswith("floor") else f"game {subject}"
+        print(f"| {config} | {name} | {span(config, subject, 'cpu_pct')} | {xvfb} | "
+              f"{span(config, subject, 'startup_ms')} | {statistics.median(rss):.1f} | {frames} | {longest} |")
+
+print("\n| config | target | game | limit | ratio | verdict |")
+print("|---|---|---|---|---|---|")
+for config in ("dummy", "x11-sw"):
+    fa, fb = med(config, "floor-A", "cpu_pct"), med(config, "floor-B", "cpu_pct")
+    play, menu = med(config, "play", "cpu_pct"), med(config, "menu", "cpu_pct")
+    print(f"| {config} | playing CPU ≤ 1.5 × floor B | {play:.1f} % | {1.5 * fb:.1f} % | {play / fb:.2f} × B | {verdict(play <= 1.5 * fb)} |")
+    print(f"| {config} | menu CPU ≤ 1.5 × floor A | {menu:.1f} % | {1.5 * fa:.1f} % | {menu / fa:.2f} × A | {verdict(menu <= 1.5 * fa)} |")
+    if (config, "hidden") in rows:
+        hidden = med(config, "hidden", "cpu_pct")
+        print(f"| {config} | hidden CPU ≤ floor A | {hidden:.1f} % | {fa:.1f} % | {hidden / fa:.2f} × A | {verdict(hidden <= fa)} |")
+    fbs = med(config, "floor-B", "startup_ms")
+    for subject in ("menu", "play"):
+        s = med(config, subject, "startup_ms")
+        print(f"| {config} | {subject}: first frame ≤ floor B + 100 ms | {s:.1f} ms | {fbs + 100:.1f} ms | floor B + {s - fbs:.1f} ms | {verdict(s <= fbs + 100)} |")
+    fbm = med(config, "floor-B", "maxrss_kb") / 1024
+    for subject in ("menu", "play"):
+        m = med(config, subject, "maxrss_kb") / 1024
+        print(f"| {config} | {subject}: peak memory ≤ floor B + 20 MiB | {m:.1f} MiB | {fbm + 20:.1f} MiB | floor B + {m - fbm:.1f} MiB | {verdict(m <= fbm + 20)} |")
+    for subject in ("menu", "play"):
+        fps = [float(r["frames"]) / seconds for r in rows[(config, subject)]]
+        longest = [float(r["longest_frame_ms"]) for r in rows[(config, subject)]]
+        ok = all(abs(f - 60) <= 0.5 for f in fps) and max(longest) <= 33
+        print(f"| {config} | {subject}: 60 ± 0.5 fps, no frame over 33 ms | {min(fps):.2f}–{max(fps):.2f} fps, longest {max(longest):.1f} ms | 59.5–60.5 fps, 33 ms | - | {verdict(ok)} |")
+EOF
+echo "raw figures: $raw" >&2
