@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Change {
     const char* name;
     std::function<void(play_test::PlayGame&)> apply;
 };
+
+std::ostream& operator<<(std::ostream& out, const Change& change) {
+    return out << change.name;
+}
 
 class SceneFrameReuseTest : public ::testing::TestWithParam<Change> {
 protected:
@@ -85,13 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"Fill", [](play_test::PlayGame& g) { g.Gui().m_MaterImage->SetFill(0.4f); }},
         Change{"Hidden", [](play_test::PlayGame& g) { g.Object("HUD/TapTap").SetActive(false); }},
         Change{"Moved", [](play_test::PlayGame& g) { g.Object("Column").position.y -= 30; }},
-        Change{"Tint", [](play_test::PlayGame& g) { g.Object("Makivara").Get<engine::Image>()->color.a = 0.5f; }},
-        // A strike: fist, particles, score and the slide all at once, a frame of the game later.
+        Change{"Tint",
+               [](play_test::PlayGame& g) { g.Object("Makivara").Get<engine::Image>()->color.a = 0.5f; }},
+        // A strike: particles, score, meter and the slide at once, once the fist is back to its size.
         Change{"Strike",
                [](play_test::PlayGame& g) {
                    g.DealLowest(true, true);
                    g.StrikeLeft();
-                   g.Step(2);
+                   g.Step(12);
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
