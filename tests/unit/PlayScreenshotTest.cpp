@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/unit/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,22 +121,6 @@ SDL_Point ScriptScreen(const std::string& script) {
     return size;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tessarin-shots-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Draws the script's final state with the game binary; an empty string, or what went wrong.
 std::string Render(const fs::path& script, const fs::path& png) {
     std::string command = std::string("'") + TESSARIN_BINARY + "' --data '" + TESSARIN_DATA +
@@ -160,7 +146,7 @@ class PlayScreenshotTest : public ::testing::TestWithParam<ShotCase> {
 protected:
     // The fresh run with the column hidden: what the planks' rows look like without planks.
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<TempFolder>();
+        folder_ = std::make_unique<test_support::TempFolder>("tessarin-shots");
         std::string script = ReadFile(kScripts / "fresh_run.scn");
         for (int i = 0; i < 5; ++i)
             script += "set GameGUIController.Planks." + std::to_string(i) + ".active false\n";
@@ -174,7 +160,7 @@ protected:
         folder_.reset();
     }
 
-    static inline std::unique_ptr<TempFolder> folder_;
+    static inline std::unique_ptr<test_support::TempFolder> folder_;
     static inline std::unique_ptr<Picture> background_;
     static inline std::string backgroundError_;
 };

@@ -28,6 +28,7 @@
 #include "engine/Input.h"
 #include "engine/Registry.h"
 #include "platform/Services.h"
+#include "tests/unit/ScopedEnv.h"
 
 namespace {
 
@@ -35,25 +36,6 @@ namespace fs = std::filesystem;
 using Kind = engine::Input::PointerEvent::Kind;
 
 constexpr int kW = 540, kH = 960;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 bool Near(SDL_Color c, int r, int g, int b, int tolerance = 12) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
@@ -148,7 +130,7 @@ protected:
         sdl::DrawGameServicesOverlay(target.Renderer(), texts, rig.gameServices->Screen(), kW, kH);
     }
 
-    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
     sdl::SdlLibraries libraries{0};
     sdl::OffscreenTarget target{kW, kH};
     sdl::TextCache texts{target.Renderer(), fs::path(TESSARIN_DATA) / "fonts" / "DejaVuSans-Bold.ttf", {}};

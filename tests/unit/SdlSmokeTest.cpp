@@ -46,49 +46,13 @@
 #include "engine/Particles.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
+#include "tests/unit/ScopedEnv.h"
+#include "tests/unit/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Kind = engine::Input::PointerEvent::Kind;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tessarin-sdl-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A data folder with the fixture screen and its pictures, and the game's own settings and font.
 fs::path MakeDataFolder(const fs::path& root) {
@@ -211,12 +175,12 @@ struct FixtureSession {
 
 class SdlWindowTest : public ::testing::Test {
 protected:
-    TempFolder temp;
+    test_support::TempFolder temp{"tessarin-sdl"};
     fs::path data = MakeDataFolder(temp.Path());
-    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
-    ScopedEnv sound{"SDL_AUDIODRIVER", "dummy"};
-    ScopedEnv dataHome{"XDG_DATA_HOME", (temp.Path() / "share").string()};
-    ScopedEnv configHome{"XDG_CONFIG_HOME", (temp.Path() / "config").string()};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    test_support::ScopedEnv sound{"SDL_AUDIODRIVER", "dummy"};
+    test_support::ScopedEnv dataHome{"XDG_DATA_HOME", (temp.Path() / "share").string()};
+    test_support::ScopedEnv configHome{"XDG_CONFIG_HOME", (temp.Path() / "config").string()};
     fs::path placementFile = temp.Path() / "share" / "tessarin" / "window.txt";
 };
 
@@ -264,7 +228,7 @@ TEST_F(SdlWindowTest, ForcedSoftwareRendererRuns) {
 }
 
 TEST_F(SdlWindowTest, WithoutADisplayPointsAtTheHeadlessWays) {
-    ScopedEnv noVideo{"SDL_VIDEODRIVER", "no-such-driver"};
+    test_support::ScopedEnv noVideo{"SDL_VIDEODRIVER", "no-such-driver"};
     testing::internal::CaptureStderr();
     int code = app::RunWindow({data, 0, 0.1, false, {}});
     std::string err = testing::internal::GetCapturedStderr();
@@ -289,10 +253,10 @@ TEST_F(SdlWindowTest, BadLayoutStopsTheStartWithItsLine) {
 
 class SdlScreenshotTest : public ::testing::Test {
 protected:
-    TempFolder temp;
+    test_support::TempFolder temp{"tessarin-sdl"};
     fs::path data = MakeDataFolder(temp.Path());
-    ScopedEnv noDisplay{"DISPLAY", std::nullopt};
-    ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    test_support::ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+    test_support::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
 
     // 600 x 960: the layout at half size, with 30-pixel bars left and right.
     SDL_Surface* Shoot(const std::string& script) {
@@ -398,7 +362,7 @@ TEST_F(SdlScreenshotTest, ParticlesAreDrawnWhileAlive) {
 
 class SdlCacheTest : public ::testing::Test {
 protected:
-    TempFolder temp;
+    test_support::TempFolder temp{"tessarin-sdl"};
     fs::path data = MakeDataFolder(temp.Path());
     sdl::SdlLibraries libraries{0};
     sdl::OffscreenTarget target{64, 64};
@@ -709,7 +673,7 @@ TEST(SdlInputMapper, KeysByTheirPlaceWithoutRepeats) {
 }
 
 TEST(SdlInputMapper, GamepadsArePluggedInAndStrike) {
-    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
     sdl::SdlLibraries libraries(SDL_INIT_GAMECONTROLLER);
     ASSERT_TRUE(libraries.Ok()) << libraries.Error();
     engine::Input input;
@@ -804,7 +768,7 @@ TEST(SdlWindowPlacement, ReadsWhatItWritesAndIgnoresNonsense) {
     for (const auto& c : cases)
         EXPECT_EQ(sdl::ParsePlacement(c.text), c.expect) << c.text;
 
-    TempFolder temp;
+    test_support::TempFolder temp{"tessarin-sdl"};
     fs::path file = temp.Path() / "window.txt";
     EXPECT_EQ(sdl::ReadPlacement(file), sdl::WindowPlacement{});
     ASSERT_TRUE(sdl::WritePlacement(file, {700, 1200, true}));
@@ -813,7 +777,7 @@ TEST(SdlWindowPlacement, ReadsWhatItWritesAndIgnoresNonsense) {
 }
 
 TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
-    ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
     sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
     ASSERT_TRUE(libraries.Ok()) << libraries.Error();
     sdl::Window window("test", {600, 1000, false});
@@ -907,14 +871,14 @@ protected:
         WriteWav(sounds / "half.wav", 22050, 1, 0.5);
         WriteWav(sounds / "quarter.wav", 44100, 2, 0.25);
     }
-    TempFolder temp;
+    test_support::TempFolder temp{"tessarin-sdl"};
     fs::path sounds = temp.Path() / "sfx";
     std::vector<std::string> lines;
     sdl::LogLine log = [this](const std::string& line) { lines.push_back(line); };
 };
 
 TEST_F(SdlMixerTest, SourcesRestartAndOneShotsOverlap) {
-    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
     sdl::MixerAudio audio(sounds, log);
     ASSERT_TRUE(audio.DeviceOpen()) << (lines.empty() ? "" : lines[0]);
     EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 0.002);
@@ -953,7 +917,7 @@ TEST_F(SdlMixerTest, SourcesRestartAndOneShotsOverlap) {
 }
 
 TEST_F(SdlMixerTest, WithoutADeviceSilentWithLengthsFromTheFiles) {
-    ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
+    test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
     sdl::MixerAudio audio(sounds, log);
     EXPECT_FALSE(audio.DeviceOpen());
     ASSERT_EQ(lines.size(), 1u);
