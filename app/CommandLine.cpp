@@ -40,14 +40,17 @@ int RunCommandLine(int argc, char** argv) {
     bool verbose = false, timing = false, autoplay = false;
     double seconds = 0;
     int screen = 0;
-    cli.add_option("--script", script, "Run the game headless under a scenario script (- reads standard input)");
+    cli.add_option("--script", script,
+                   "Run the game headless under a scenario script (- reads standard input)");
     cli.add_option("--screenshot", screenshot,
                    "Draw the state the --script leaves into this PNG, with no window or display");
     cli.add_option("--data", dataDir, "Run on another data folder (screens, art, sounds, settings)");
     cli.add_option("--setting", settings, "KEY=VALUE over the deployment settings (window only; repeatable)");
-    cli.add_option("--seconds", seconds, "Quit by itself after this many seconds")->check(CLI::NonNegativeNumber);
-    cli.add_flag("--timing", timing,
-                 "On quitting, print the time to the first presented frame, frames presented and the longest frame");
+    cli.add_option("--seconds", seconds, "Quit by itself after this many seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag(
+        "--timing", timing,
+        "On quitting, print the time to the first presented frame, frames presented and the longest frame");
     cli.add_flag("--autoplay", autoplay,
                  "In the window: strike the wood halves by itself, ten times a second (for measuring)");
     cli.add_option("--screen", screen, "The screen to open on: 0 the main menu, 1 the play screen")
@@ -66,7 +69,8 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (!screenshot.empty()) {
         if (script.empty()) {
-            std::cerr << "tessarin: --screenshot draws the state a --script leaves; give one (- for standard input)\n";
+            std::cerr << "tessarin: --screenshot draws the state a --script leaves; give one (- for standard "
+                         "input)\n";
             return 2;
         }
         return RunScreenshot(data, screenshot, script);

@@ -58,10 +58,15 @@ struct EnumField {
 
 class FieldVisitor;
 
-template <class T> concept HasValueType = requires { typename T::value_type; };
+template <class T>
+concept HasValueType = requires {
+    typename T::value_type;
+};
 // std::optional of a record that lists its fields.
 template <class T>
-concept OptionalRecord = HasValueType<T> && requires(typename T::value_type& r, FieldVisitor& v) { r.Fields(v); };
+concept OptionalRecord = HasValueType<T> && requires(typename T::value_type& r, FieldVisitor& v) {
+    r.Fields(v);
+};
 
 // A record held by value that may be absent (the loaded profile).
 struct RecordField {

@@ -1,8 +1,8 @@
 #include "backends/desktop/LocalAdNetwork.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "engine/Engine.h"

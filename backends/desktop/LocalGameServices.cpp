@@ -35,7 +35,6 @@ bool HasExactly(const nlohmann::json& object, std::initializer_list<const char*>
     return std::all_of(members.begin(), members.end(), [&](const char* m) { return object.contains(m); });
 }
 
-
 std::string PercentText(double percent) {
     return std::to_string(static_cast<int>(std::floor(percent))) + "%";
 }

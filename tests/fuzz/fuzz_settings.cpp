@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto defaults = config::Settings::LoadDefaults(TESSARIN_DATA_DIR "/settings.json");
     static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tessarin-fuzz-settings-" + std::to_string(getpid()) + ".json");
+        std::filesystem::temp_directory_path() /
+        ("tessarin-fuzz-settings-" + std::to_string(getpid()) + ".json");
     std::string text(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

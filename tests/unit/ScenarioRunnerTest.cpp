@@ -28,7 +28,9 @@ struct Case {
 };
 
 // Names the case in test listings instead of printing its bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScenarioRunnerCase : public testing::TestWithParam<Case> {};
 
@@ -68,7 +70,8 @@ const Case kCases[] = {
      "expect GameProps.m_RewardTimeoutMinutes >= 30\nexpect GameProps.m_RewardTimeoutMinutes ~= 30.00005\n"
      "expect GameProps.m_RewardTimeoutMinutes == 30.0\nexpect nowhere.at.all == null\n",
      0, ""},
-    {"bad_regular_expression", "expect GameProps.m_MusicButton matches \"(\"\n", 2, "not a regular expression"},
+    {"bad_regular_expression", "expect GameProps.m_MusicButton matches \"(\"\n", 2,
+     "not a regular expression"},
     {"set_carries_into_launch", "set GameProps.m_Step 0.25\nstart\nexpect GameProps.m_Step == 0.25\n", 0, ""},
     {"quoted_words", "version \"1.2 beta\"\nstart\nframes 1\n", 0, ""},
     {"clock_and_frames",
@@ -85,7 +88,8 @@ const Case kCases[] = {
     {"until_gives_up", "start\nuntil GameProps.m_IsGameOver == true 0.5\n", 1,
      "until failed at line 2: GameProps.m_IsGameOver == true within 0.5"},
     {"relaunch_starts_class_values_afresh_and_keeps_prefs",
-     "prefs Tutorial bool true\nstart\nset GameProps.m_Step 2\nframes 3\nrelaunch\nexpect GameProps.m_Step == 0\n"
+     "prefs Tutorial bool true\nstart\nset GameProps.m_Step 2\nframes 3\nrelaunch\nexpect GameProps.m_Step "
+     "== 0\n"
      "expect prefs.Tutorial == true\nexpect frame == 1\nexpect scene == 0\n",
      0, ""},
     {"prefs_types",
@@ -94,7 +98,8 @@ const Case kCases[] = {
      0, ""},
     {"prefs_int_out_of_range", "prefs A int 4294967296\n", 2, "32-bit integer"},
     {"culture_captured_at_launch",
-     "culture de-DE\nexpect GameProps.m_LocalCulture == \"\"\nstart\nexpect GameProps.m_LocalCulture == \"de-DE\"\n"
+     "culture de-DE\nexpect GameProps.m_LocalCulture == \"\"\nstart\nexpect GameProps.m_LocalCulture == "
+     "\"de-DE\"\n"
      "culture fr-FR\nrelaunch\nexpect GameProps.m_LocalCulture == \"fr-FR\"\n",
      0, ""},
     {"hidden_objects_are_found", "start\nexpect objects.0.children.1.active == false\n", 0, ""},
@@ -111,8 +116,8 @@ TEST(ScenarioRunner, DumpPrintsOneLineOfJson) {
     std::getline(lines, whole);
     std::getline(lines, text);
     auto state = nlohmann::json::parse(whole);
-    for (const char* member : {"quit", "scene", "frame", "time", "wallclock", "prefs", "log", "pending", "services",
-                               "GameProps"})
+    for (const char* member :
+         {"quit", "scene", "frame", "time", "wallclock", "prefs", "log", "pending", "services", "GameProps"})
         EXPECT_TRUE(state.contains(member)) << member;
     EXPECT_EQ(text, "\"Fixture\"");
 }

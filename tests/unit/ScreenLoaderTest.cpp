@@ -102,7 +102,9 @@ struct BadLayout {
     const char* error;   // the one line, after the file name
 };
 
-void PrintTo(const BadLayout& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const BadLayout& b, std::ostream* os) {
+    *os << b.name;
+}
 
 class BadLayoutTest : public ScreenLoaderTest, public testing::WithParamInterface<BadLayout> {};
 
@@ -125,11 +127,13 @@ TEST_P(BadLayoutTest, StopsWithOneLineNamingFileObjectAndField) {
     EXPECT_TRUE(engine.GetWorld().Roots().empty()) << "a failed check leaves nothing behind";
 }
 
-#define PROBE(fields)                                                                                            \
-    "[{\"name\": \"A\", \"children\": [{\"name\": \"L\", \"label\": {}}]}, {\"name\": \"P\", \"behaviours\": "   \
+#define PROBE(fields)                                                                                        \
+    "[{\"name\": \"A\", \"children\": [{\"name\": \"L\", \"label\": {}}]}, {\"name\": \"P\", "               \
+    "\"behaviours\": "                                                                                       \
     "[{\"class\": \"LayoutProbe\", \"fields\": {" fields "}}]}]"
-#define GOOD "\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", " \
-             "\"score\": \"A/L\", \"column\": [\"A\"]"
+#define GOOD                                                                                                 \
+    "\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "    \
+    "\"score\": \"A/L\", \"column\": [\"A\"]"
 
 const BadLayout kBadLayouts[] = {
     {"unknown_path", PROBE(GOOD ", \"extra\": 1"), "object 'P' field 'extra': unknown field"},
@@ -138,34 +142,41 @@ const BadLayout kBadLayouts[] = {
            "\"A/Nope\", \"score\": \"A/L\", \"column\": [\"A\"]"),
      "object 'P' field 'panel': no object at path 'A/Nope'"},
     {"wrong_type",
-     PROBE("\"count\": \"one\", \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": "
-           "\"A\", \"score\": \"A/L\", \"column\": [\"A\"]"),
+     PROBE(
+         "\"count\": \"one\", \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": "
+         "\"A\", \"score\": \"A/L\", \"column\": [\"A\"]"),
      "object 'P' field 'count': expected a 32-bit integer"},
     {"missing_required_reference",
-     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
-           "\"column\": [\"A\"]"),
+     PROBE(
+         "\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
+         "\"column\": [\"A\"]"),
      "object 'P' field 'score': missing"},
     {"object_without_the_component",
-     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
-           "\"score\": \"A\", \"column\": [\"A\"]"),
+     PROBE(
+         "\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
+         "\"score\": \"A\", \"column\": [\"A\"]"),
      "object 'P' field 'score': object 'A' has no Label"},
     {"table_too_short",
-     PROBE("\"count\": 2, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
-           "\"score\": \"A/L\", \"column\": [\"A\"]"),
+     PROBE(
+         "\"count\": 2, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1], \"panel\": \"A\", "
+         "\"score\": \"A/L\", \"column\": [\"A\"]"),
      "object 'P': field 'stages': has 1 entries, 'count' needs 2"},
     {"picture_that_is_not_there",
      PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"nope.svg\", \"stages\": [1], \"panel\": \"A\", "
            "\"score\": \"A/L\", \"column\": [\"A\"]"),
      "object 'P' field 'sprite': no file 'nope.svg' in art/"},
     {"array_element_of_wrong_type",
-     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1.5], \"panel\": \"A\", "
+     PROBE("\"count\": 1, \"title\": \"t\", \"sprite\": \"plank_wood.svg\", \"stages\": [1.5], \"panel\": "
+           "\"A\", "
            "\"score\": \"A/L\", \"column\": [\"A\"]"),
      "object 'P' field 'stages.0': expected a 32-bit integer"},
-    {"set_by_code_not_layout", PROBE(GOOD ", \"pokes\": 2"), "object 'P' field 'pokes': is set by the game, not by layout data"},
+    {"set_by_code_not_layout", PROBE(GOOD ", \"pokes\": 2"),
+     "object 'P' field 'pokes': is set by the game, not by layout data"},
     {"unknown_class", "[{\"name\": \"X\", \"behaviours\": [{\"class\": \"Nobody\"}]}]",
      "object 'X' field 'behaviours': no behaviour class 'Nobody'"},
     {"unknown_member", "[{\"name\": \"X\", \"colour\": 1}]", "object 'X' field 'colour': unknown member"},
-    {"nameless_child", "[{\"name\": \"X\", \"children\": [{\"x\": 1}]}]", "object 'X' field 'name': every object needs a name"},
+    {"nameless_child", "[{\"name\": \"X\", \"children\": [{\"x\": 1}]}]",
+     "object 'X' field 'name': every object needs a name"},
     {"bad_colour", "[{\"name\": \"X\", \"image\": {\"color\": \"red\"}}]",
      "object 'X' field 'color': expected a colour as #rrggbb or #rrggbbaa"},
     {"button_argument_count",
