@@ -312,6 +312,7 @@ int RunWindow(const WindowOptions& options) {
 
             if (options.autoplay)
                 autoplay.Step(engine);
+            const bool wasPaused = paused;
             closing = PumpEvents(*window, state, overlays, input, engine, paused) || closing;
             if (options.seconds > 0 &&
                 static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
@@ -333,6 +334,10 @@ int RunWindow(const WindowOptions& options) {
                 exitCode = 1;
                 break;
             }
+            // The store is made durable when the app goes to the background, after the game has
+            // had the notice (and saved what it keeps).
+            if (paused && !wasPaused)
+                prefs.Flush();
             if (frame == 0)
                 stats.firstFrame = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
             if (closing || engine.QuitRequested())
