@@ -28,7 +28,7 @@ json ReadLayout(const fs::path& file) {
     text << in.rdbuf();
     try {
         return json::parse(text.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) { // a syntax error, or a number out of range
         throw LayoutError(file.string() + ": not valid JSON (" + e.what() + ")");
     }
 }

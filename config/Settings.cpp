@@ -18,7 +18,7 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
         if (!json.is_object())
             throw SettingsError(file.string() + ": expected a JSON object of settings");
         return json;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) { // a syntax error, or a number out of range
         throw SettingsError(file.string() + ": not valid JSON (" + e.what() + ")");
     }
 }

@@ -191,17 +191,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BadLayoutTest, testing::ValuesIn(kBadLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenLoaderTest, UnreadableJsonNamesTheFile) {
-    fs::path dir = fs::temp_directory_path() / "tessarin-layout-json";
-    fs::create_directories(dir / "screens");
-    std::ofstream(dir / "screens" / "menu.json") << "{\"objects\": [";
-    config::ScreenLoader loader(dir);
-    try {
-        loader.AddScreen(0, "menu.json");
-        FAIL() << "no error";
-    } catch (const config::LayoutError& e) {
-        EXPECT_NE(std::string(e.what()).find("menu.json: not valid JSON"), std::string::npos) << e.what();
+    // A syntax error, and a number too large for a double, which the JSON reader reports otherwise.
+    for (const char* text : {"{\"objects\": [", "{\"objects\": [{\"name\": \"A\", \"x\": 1e999}]}"}) {
+        fs::path dir = fs::temp_directory_path() / "tessarin-layout-json";
+        fs::create_directories(dir / "screens");
+        std::ofstream(dir / "screens" / "menu.json") << text;
+        config::ScreenLoader loader(dir);
+        try {
+            loader.AddScreen(0, "menu.json");
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const config::LayoutError& e) {
+            EXPECT_NE(std::string(e.what()).find("menu.json: not valid JSON"), std::string::npos) << e.what();
+        }
+        fs::remove_all(dir);
     }
-    fs::remove_all(dir);
 }
 
 } // namespace
