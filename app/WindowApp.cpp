@@ -156,6 +156,29 @@ bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput&
     return closed;
 }
 
+// What the services' screens would draw this frame, as a number that changes when it does. An open
+// services screen is drawn every frame (it is rarely open and its rows are few).
+uint64_t OverlayFingerprint(const desktop::LocalAdNetwork::View& ad,
+                            const desktop::GameServicesScreen& screen, uint64_t render) {
+    uint64_t hash = 1469598103934665603ull;
+    auto note = [&hash](const void* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+    };
+    const bool flags[] = {ad.banner, ad.video, ad.rewardEarned,
+                          screen.open != desktop::GameServicesScreen::Kind::None};
+    note(flags, sizeof flags);
+    const desktop::LocalAdNetwork::Rect rects[] = {ad.bannerRect, ad.closeRect};
+    note(rects, sizeof rects);
+    for (const std::string* text : {&ad.bannerText, &ad.videoTitle, &ad.videoStatus}) {
+        note(text->data(), text->size());
+        note("", 1);
+    }
+    if (screen.open != desktop::GameServicesScreen::Kind::None)
+        note(&render, sizeof render);
+    return hash;
+}
+
 } // namespace
 
 int RunWindow(const WindowOptions& options) {
@@ -281,16 +304,24 @@ int RunWindow(const WindowOptions& options) {
         const Uint64 loopStart = SDL_GetPerformanceCounter();
         Uint64 previous = loopStart;
 
+        // The services' screens go into the scene's composed frame, so an unchanged window costs a copy.
         desktop::LocalAdNetwork::View adView;
+        desktop::GameServicesScreen servicesScreen;
+        uint64_t renders = 0;
+        sdl::SceneRenderer::Overlay overlay;
+        overlay.draw = [&] {
+            // Adverts last: they take a tap before a services screen does.
+            sdl::DrawGameServicesOverlay(renderer.renderer, scene.Texts(), servicesScreen, pixelsWide,
+                                         pixelsHigh);
+            sdl::DrawAdOverlay(renderer.renderer, scene.Texts(), adView, pixelsWide, pixelsHigh);
+        };
         engine.render = [&] {
             if (!state.Visible())
                 return;
-            scene.Draw(engine.GetWorld(), pixelsWide, pixelsHigh);
-            // Adverts last: they take a tap before a services screen does.
-            sdl::DrawGameServicesOverlay(renderer.renderer, scene.Texts(), gameServices->Screen(), pixelsWide,
-                                         pixelsHigh);
             ads->FillView(pixelsWide, pixelsHigh, adView);
-            sdl::DrawAdOverlay(renderer.renderer, scene.Texts(), adView, pixelsWide, pixelsHigh);
+            servicesScreen = gameServices->Screen();
+            overlay.fingerprint = OverlayFingerprint(adView, servicesScreen, ++renders);
+            scene.Draw(engine.GetWorld(), pixelsWide, pixelsHigh, &overlay);
             SDL_RenderPresent(renderer.renderer);
             if (stats.presented++ == 0 && launchAge)
                 stats.startup =

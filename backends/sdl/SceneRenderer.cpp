@@ -58,7 +58,7 @@ SceneRenderer::~SceneRenderer() {
         SDL_DestroyTexture(frame_);
 }
 
-void SceneRenderer::Draw(const engine::World& world, int width, int height) {
+void SceneRenderer::Draw(const engine::World& world, int width, int height, const Overlay* overlay) {
     box_ = Letterbox::Fit(width, height);
     area_ = box_.Area();
     SDL_Texture* frame = Frame(width, height);
@@ -70,7 +70,7 @@ void SceneRenderer::Draw(const engine::World& world, int width, int height) {
         Noted(width, height);
         DrawRoots(world);
         noting_ = false;
-        const uint64_t freed[] = {pictures_.Freed(), texts_.Freed()};
+        const uint64_t freed[] = {pictures_.Freed(), texts_.Freed(), overlay ? overlay->fingerprint : 0};
         Note(freed, sizeof freed);
     }
     if (!frame || !frameDrawn_ || fingerprint_ != drawnFingerprint_) {
@@ -83,6 +83,8 @@ void SceneRenderer::Draw(const engine::World& world, int width, int height) {
         SDL_RenderSetClipRect(renderer_, &area_);
         DrawRoots(world);
         SDL_RenderSetClipRect(renderer_, nullptr);
+        if (overlay && overlay->draw)
+            overlay->draw();
         drawnFingerprint_ = fingerprint_;
         frameDrawn_ = frame != nullptr;
     }

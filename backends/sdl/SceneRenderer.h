@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "backends/sdl/Letterbox.h"
 #include "backends/sdl/LogLine.h"
@@ -38,7 +39,13 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Clears the width x height target and draws the world into it; the caller presents.
-    void Draw(const engine::World& world, int width, int height);
+    // What is drawn over the scene into the same composed frame (the local services' screens): it
+    // is drawn again only when its fingerprint, or the scene, changed.
+    struct Overlay {
+        uint64_t fingerprint = 0;
+        std::function<void()> draw;
+    };
+    void Draw(const engine::World& world, int width, int height, const Overlay* overlay = nullptr);
     // The labels' texts, for what the window draws over the scene in the same font.
     TextCache& Texts() { return texts_; }
 
