@@ -102,3 +102,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// What is drawn over the scene goes into the same composed frame: it is drawn again exactly when its
+// fingerprint changes, and the copied frame still shows it.
+TEST(SceneFrameReuseOverlay, TheOverlayIsDrawnAgainOnlyWhenItChanges) {
+    sdl::SdlLibraries libraries{0};
+    play_test::PlayGame game;
+    game.Launch(kWidth, kHeight);
+    sdl::OffscreenTarget target(kWidth, kHeight);
+    sdl::SceneRenderer scene(target.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    int draws = 0;
+    SDL_Color colour{255, 0, 255, 255};
+    sdl::SceneRenderer::Overlay overlay;
+    overlay.draw = [&] {
+        ++draws;
+        SDL_SetRenderDrawColor(target.Renderer(), colour.r, colour.g, colour.b, colour.a);
+        SDL_Rect strip{0, 0, kWidth, 20};
+        SDL_RenderFillRect(target.Renderer(), &strip);
+    };
+    overlay.fingerprint = 1;
+    for (int i = 0; i < 2 * sdl::SizeSettling::FramesToSettle; ++i)
+        scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
+    const int settled = draws;
+    scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
+    EXPECT_EQ(draws, settled) << "an unchanged overlay over an unchanged scene is not drawn again";
+    EXPECT_EQ(PixelsOf(target)[5 * kWidth + 5], SDL_MapRGBA(target.Surface()->format, 255, 0, 255, 255))
+        << "the copied frame still shows the overlay";
+
+    colour = {0, 255, 0, 255};
+    overlay.fingerprint = 2;
+    scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
+    EXPECT_EQ(draws, settled + 1);
+    EXPECT_EQ(PixelsOf(target)[5 * kWidth + 5], SDL_MapRGBA(target.Surface()->format, 0, 255, 0, 255));
+}
+
+} // namespace
