@@ -1,6 +1,7 @@
 // Any bytes as preferences.dat: opening the store must not crash, and a file it accepts must be exactly
 // the file it would write for what it read (anything else should have been refused as damaged).
 #include "backends/desktop/FilePreferenceStore.h"
+#include "tests/unit/PreferenceFileSeal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,27 +42,12 @@ void OpenStoreOn(const std::string& bytes) {
     fs::remove_all(folder);
 }
 
-// The input with its last four bytes replaced by the right CRC-32, so that mutations reach the checks
-// behind the checksum instead of stopping at it.
-std::string Resealed(std::string bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i + 4 < bytes.size(); ++i) {
-        crc ^= static_cast<unsigned char>(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i)
-        bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xFFu);
-    return bytes;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     OpenStoreOn(bytes);
     if (size >= 4)
-        OpenStoreOn(Resealed(bytes));
+        OpenStoreOn(test_support::Reseal(bytes));
     return 0;
 }

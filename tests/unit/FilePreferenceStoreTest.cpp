@@ -1,4 +1,5 @@
 #include "backends/desktop/FilePreferenceStore.h"
+#include "tests/unit/PreferenceFileSeal.h"
 
 #include <gtest/gtest.h>
 
@@ -58,20 +59,6 @@ void Put(platform::PreferenceStore& store, const std::string& key, const platfor
         store.SetString(key, *s);
     else
         store.SetBool(key, std::get<bool>(value));
-}
-
-// Recomputes the trailing CRC-32 after a test edits the bytes, to reach the checks behind the checksum.
-std::string Reseal(std::string bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i + 4 < bytes.size(); ++i) {
-        crc ^= static_cast<unsigned char>(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i)
-        bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xFFu);
-    return bytes;
 }
 
 class FilePreferenceStoreTest : public testing::Test {
@@ -198,7 +185,7 @@ TEST_F(FilePreferenceStoreTest, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
         store->Flush();
     }
     const std::string good = *ReadBytes(file_);
-    ASSERT_EQ(Reseal(good), good) << "the test's checksum differs from the file's";
+    ASSERT_EQ(test_support::Reseal(good), good) << "the test's checksum differs from the file's";
     const size_t keyA = good.find("key-a");
     const size_t text = good.find("text");
     const auto edit = [&](size_t at, char byte) {
@@ -234,14 +221,14 @@ TEST_F(FilePreferenceStoreTest, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
         {"flipped bit in the checksum", flip(good.size() - 1)},
         {"garbage", garbage},
         {"hand-written JSON", R"({"Save": "{}"})"},
-        {"resealed: future version", Reseal(edit(8, 2))},
-        {"resealed: entry count too high", Reseal(edit(16, static_cast<char>(good[16] + 1)))},
-        {"resealed: unknown type tag", Reseal(edit(keyA - 5, 9))},
-        {"resealed: keys out of order", Reseal(edit(keyA + 4, 'z'))},
-        {"resealed: duplicate key", Reseal(edit(good.find("key-b") + 4, 'a'))},
-        {"resealed: string runs past the end", Reseal(edit(text - 1, 0x7F))},
-        {"resealed: bool that is neither 0 nor 1", Reseal(edit(good.size() - 5, 2))},
-        {"resealed: a byte after the last entry", Reseal(padded)},
+        {"resealed: future version", test_support::Reseal(edit(8, 2))},
+        {"resealed: entry count too high", test_support::Reseal(edit(16, static_cast<char>(good[16] + 1)))},
+        {"resealed: unknown type tag", test_support::Reseal(edit(keyA - 5, 9))},
+        {"resealed: keys out of order", test_support::Reseal(edit(keyA + 4, 'z'))},
+        {"resealed: duplicate key", test_support::Reseal(edit(good.find("key-b") + 4, 'a'))},
+        {"resealed: string runs past the end", test_support::Reseal(edit(text - 1, 0x7F))},
+        {"resealed: bool that is neither 0 nor 1", test_support::Reseal(edit(good.size() - 5, 2))},
+        {"resealed: a byte after the last entry", test_support::Reseal(padded)},
     };
     int index = 0;
     for (const auto& damage : damages) {
