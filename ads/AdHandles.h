@@ -13,14 +13,14 @@ struct BannerView {
     std::shared_ptr<platform::Banner> banner;
     std::string adUnitId;
 
-    void Fields(engine::FieldVisitor& v) { v("adUnitId", adUnitId); }
+    void Fields(engine::FieldVisitor& v) { FIELD(adUnitId); }
 };
 
 struct RewardedAd {
     std::shared_ptr<platform::RewardedVideo> video;
     std::string adUnitId;
 
-    void Fields(engine::FieldVisitor& v) { v("adUnitId", adUnitId); }
+    void Fields(engine::FieldVisitor& v) { FIELD(adUnitId); }
 };
 
 } // namespace Tessarin

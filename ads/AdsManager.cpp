@@ -343,21 +343,21 @@ void AdsManager::FailedVideoMES() {
 }
 
 void AdsManager::Fields(engine::FieldVisitor& v) {
-    v("m_Zone", m_Zone);
-    v("m_CanGetReawrd", m_CanGetReawrd);
-    v("m_MinMultiplier", m_MinMultiplier, engine::FromLayout | engine::Optional);
-    v("m_VideoRewardMultiplier", m_VideoRewardMultiplier, engine::FromLayout | engine::Optional);
-    v("m_VideoRewardMultiplierMES", m_VideoRewardMultiplierMES, engine::FromLayout | engine::Optional);
-    v("m_DoublePrize", m_DoublePrize);
-    v("m_BannerAdUnitId", m_BannerAdUnitId);
-    v("m_RewardedAdUnitId", m_RewardedAdUnitId);
-    v("m_BannerView", m_BannerView);
-    v("m_RewardedAd", m_RewardedAd);
-    v("isShowingBanner", isShowingBanner);
+    FIELD(m_Zone);
+    FIELD(m_CanGetReawrd);
+    FIELD(m_MinMultiplier, engine::FromLayout | engine::Optional);
+    FIELD(m_VideoRewardMultiplier, engine::FromLayout | engine::Optional);
+    FIELD(m_VideoRewardMultiplierMES, engine::FromLayout | engine::Optional);
+    FIELD(m_DoublePrize);
+    FIELD(m_BannerAdUnitId);
+    FIELD(m_RewardedAdUnitId);
+    FIELD(m_BannerView);
+    FIELD(m_RewardedAd);
+    FIELD(isShowingBanner);
 }
 
 void AdsManager::ClassFields(engine::FieldVisitor& v) {
-    v("Instance", Instance);
+    FIELD(Instance);
 }
 
 void AdsManager::ResetClassState() {

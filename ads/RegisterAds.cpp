@@ -6,15 +6,15 @@
 namespace Tessarin {
 
 void RegisterAds(engine::Registry& registry) {
-    registry.AddBehaviour<AdsManager>("AdsManager")
-        .Op("ShowRewardVideo", &AdsManager::ShowRewardVideo)
-        .Op("ShowBanner", &AdsManager::ShowBanner)
-        .Op("HandleOnBannerLoaded", &AdsManager::HandleOnBannerLoaded)
-        .Op("HandleRewardedAdClosed", &AdsManager::HandleRewardedAdClosed)
-        .Op("HandleRewardedVideoRoutine", &AdsManager::HandleRewardedVideoRoutine)
-        .Op("FailedMainMenu", &AdsManager::FailedMainMenu)
-        .Op("FailedGameMenu", &AdsManager::FailedGameMenu)
-        .Op("FailedVideoMES", &AdsManager::FailedVideoMES);
+    BEHAVIOUR(registry, AdsManager)
+        .OP(ShowRewardVideo)
+        .OP(ShowBanner)
+        .OP(HandleOnBannerLoaded)
+        .OP(HandleRewardedAdClosed)
+        .OP(HandleRewardedVideoRoutine)
+        .OP(FailedMainMenu)
+        .OP(FailedGameMenu)
+        .OP(FailedVideoMES);
 }
 
 void ConfigureAds(const config::Settings& settings) {

@@ -13,6 +13,7 @@
 #include "app/StateDump.h"
 #include "config/ScreenLoader.h"
 #include "engine/Error.h"
+#include "engine/FieldCodec.h"
 #include "frontend/GameEntry.h"
 
 namespace app {
@@ -307,23 +308,24 @@ void ScenarioRunner::AddCoreCommands() {
             return [key](ScenarioRunner& s) { s.prefs_.DeleteKey(key); };
         std::string written;
         json value = r.Value("preference value", &written);
+        // Each type's value check is its field codec's.
+        auto take = [&](auto type, const char* wants) {
+            try {
+                return engine::ValueFromJson<decltype(type)>(value);
+            } catch (const engine::ValueError&) {
+                r.Fail(std::string(wants) + ", not " + written);
+            }
+        };
         if (type == "int") {
-            if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                value.get<int64_t>() > std::numeric_limits<int32_t>::max())
-                r.Fail("an int preference takes a 32-bit integer, not " + written);
-            int32_t v = value.get<int32_t>();
+            int32_t v = take(int32_t{}, "an int preference takes a 32-bit integer");
             return [key, v](ScenarioRunner& s) { s.prefs_.SetInt(key, v); };
         }
         if (type == "bool") {
-            if (!value.is_boolean())
-                r.Fail("a bool preference takes true or false, not " + written);
-            bool v = value.get<bool>();
+            bool v = take(bool{}, "a bool preference takes true or false");
             return [key, v](ScenarioRunner& s) { s.prefs_.SetBool(key, v); };
         }
         if (type == "string") {
-            if (!value.is_string())
-                r.Fail("a string preference takes a quoted string, not " + written);
-            std::string v = value.get<std::string>();
+            std::string v = take(std::string{}, "a string preference takes a quoted string");
             return [key, v](ScenarioRunner& s) { s.prefs_.SetString(key, v); };
         }
         r.Fail("unknown preference type '" + type + "'");

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/JsonNumber.h"
+
 namespace engine {
 class ClassInfo;
 class GameObject;
@@ -14,9 +16,8 @@ class Registry;
 
 namespace app {
 
-// A 32-bit float in the shortest decimal form that reads back as the same float (0.1f is 0.1).
-nlohmann::json FloatJson(float value);
-nlohmann::json DoubleJson(double value);
+using engine::DoubleJson;
+using engine::FloatJson;
 
 // {"name", "active", "x", "y", "children", ...components merged in}.
 nlohmann::json DumpObject(const engine::GameObject& object);

@@ -1,7 +1,6 @@
 #include "config/ScreenLoader.h"
 
 #include <fstream>
-#include <limits>
 #include <set>
 #include <sstream>
 
@@ -86,7 +85,7 @@ engine::Color ParseColor(const json& def, const char* key, engine::Color fallbac
     return {hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 1.f};
 }
 
-class Builder {
+class Builder : public engine::LayoutBinding {
 public:
     Builder(engine::Engine& engine, const std::string& file, const fs::path& dataDir)
         : engine_(engine), file_(file), dataDir_(dataDir) {}
@@ -112,7 +111,10 @@ private:
     void AddComponents(engine::GameObject& o, const json& def, const Where& where);
     engine::Button& AddButton(engine::GameObject& o, const json& def, const Where& where);
     void AddAnimator(engine::GameObject& o, const json& def, const Where& where);
-    void CheckFile(const std::string& folder, const std::string& name, const Where& where) const;
+    // A component's picture or clip; an empty name is none.
+    void CheckComponentFile(const char* folder, const std::string& name, const Where& where);
+    engine::GameObject& ObjectAt(const json& path) override;
+    void CheckFile(const char* folder, const std::string& name) override;
 
     engine::Engine& engine_;
     const std::string& file_;
@@ -121,13 +123,30 @@ private:
     std::vector<engine::GameObject*> roots_;
 };
 
-void Builder::CheckFile(const std::string& folder, const std::string& name, const Where& where) const {
+void Builder::CheckFile(const char* folder, const std::string& name) {
+    std::error_code ec;
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+        !fs::is_regular_file(dataDir_ / folder / name, ec))
+        throw engine::ValueError("no file '" + name + "' in " + folder + "/");
+}
+
+void Builder::CheckComponentFile(const char* folder, const std::string& name, const Where& where) {
     if (name.empty())
         return;
-    std::error_code ec;
-    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        !fs::is_regular_file(dataDir_ / folder / name, ec))
-        where.Fail("no file '" + name + "' in " + folder + "/");
+    try {
+        CheckFile(folder, name);
+    } catch (const engine::ValueError& e) {
+        where.Fail(e.what());
+    }
+}
+
+engine::GameObject& Builder::ObjectAt(const json& path) {
+    if (!path.is_string())
+        throw engine::ValueError("expected the path of an object");
+    engine::GameObject* o = engine_.GetWorld().Find(path.get<std::string>());
+    if (!o)
+        throw engine::ValueError("no object at path '" + path.get<std::string>() + "'");
+    return *o;
 }
 
 engine::GameObject* Builder::Create(const json& def, engine::GameObject* parent,
@@ -191,7 +210,7 @@ void Builder::AddComponents(engine::GameObject& o, const json& def, const Where&
     if (const json* d = section("image")) {
         auto& image = o.Add<engine::Image>();
         image.picture.name = Text(*d, "picture", "", where);
-        CheckFile("art", image.picture.name, Where{file_, where.object, "image.picture"});
+        CheckComponentFile("art", image.picture.name, Where{file_, where.object, "image.picture"});
         image.color = ParseColor(*d, "color", {}, where);
         image.SetFill(Number(*d, "fill", 1, where));
         image.flipX = Bool(*d, "flipX", false, where);
@@ -237,13 +256,13 @@ void Builder::AddComponents(engine::GameObject& o, const json& def, const Where&
         e.colorStart = ParseColor(*d, "colorStart", e.colorStart, where);
         e.colorEnd = ParseColor(*d, "colorEnd", e.colorEnd, where);
         e.picture.name = Text(*d, "picture", "", where);
-        CheckFile("art", e.picture.name, Where{file_, where.object, "particles.picture"});
+        CheckComponentFile("art", e.picture.name, Where{file_, where.object, "particles.picture"});
         o.Add<engine::Particles>(e);
     }
     if (const json* d = section("audio")) {
         auto& source = o.Add<engine::AudioSource>(engine_.Audio());
         source.clip.name = Text(*d, "clip", "", where);
-        CheckFile("sfx", source.clip.name, Where{file_, where.object, "audio.clip"});
+        CheckComponentFile("sfx", source.clip.name, Where{file_, where.object, "audio.clip"});
         source.loop = Bool(*d, "loop", false, where);
         source.volume = Number(*d, "volume", 1, where);
     }
@@ -342,7 +361,7 @@ void Builder::AddAnimator(engine::GameObject& o, const json& d, const Where& whe
             for (const auto& k : t.value("pictures", json::array())) {
                 if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_string())
                     at.Fail("a picture key is [time, file]");
-                CheckFile("art", k[1].get<std::string>(), at);
+                CheckComponentFile("art", k[1].get<std::string>(), at);
                 track.pictures.emplace_back(k[0].get<float>(), k[1].get<std::string>());
             }
             state.tracks.push_back(std::move(track));
@@ -354,9 +373,9 @@ void Builder::AddAnimator(engine::GameObject& o, const json& d, const Where& whe
 // Binds one behaviour's layout fields from its "fields" object.
 class BindVisitor : public engine::FieldVisitor {
 public:
-    BindVisitor(engine::Engine& engine, const std::string& file, const std::string& object,
-                const json* fields, const fs::path& dataDir)
-        : engine_(engine), file_(file), object_(object), fields_(fields), dataDir_(dataDir) {}
+    BindVisitor(engine::LayoutBinding& layout, const std::string& file, const std::string& object,
+                const json* fields)
+        : layout_(layout), file_(file), object_(object), fields_(fields) {}
 
     void Visit(const engine::FieldInfo& f) override {
         const json* value = nullptr;
@@ -376,7 +395,15 @@ public:
                 where.Fail("missing");
             return;
         }
-        std::visit([&](auto ptr) { Assign(ptr, *value, where); }, f.ptr);
+        if (!f.slot.type->fromLayout)
+            where.Fail("cannot be given by layout data");
+        try {
+            f.slot.type->fromLayout(f.slot.value, *value, layout_);
+        } catch (const engine::ValueError& e) {
+            if (!e.At().empty())
+                where.field += "." + e.At();
+            where.Fail(e.what());
+        }
     }
 
     void CheckUnknown() const {
@@ -390,112 +417,16 @@ public:
     }
 
 private:
-    engine::GameObject* Resolve(const json& v, const Where& where) const {
-        if (!v.is_string())
-            where.Fail("expected the path of an object");
-        engine::GameObject* o = engine_.GetWorld().Find(v.get<std::string>());
-        if (!o)
-            where.Fail("no object at path '" + v.get<std::string>() + "'");
-        return o;
-    }
-    void File(const std::string& folder, const std::string& name, const Where& where) const {
-        std::error_code ec;
-        if (name.find('/') != std::string::npos || !fs::is_regular_file(dataDir_ / folder / name, ec))
-            where.Fail("no file '" + name + "' in " + folder + "/");
-    }
-    template <class T> static T Scalar(const json& v, const Where& where) {
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!v.is_boolean())
-                where.Fail("expected true or false");
-            return v.get<bool>();
-        } else if constexpr (std::is_same_v<T, int32_t>) {
-            if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                v.get<int64_t>() > std::numeric_limits<int32_t>::max())
-                where.Fail("expected a 32-bit integer");
-            return v.get<int32_t>();
-        } else if constexpr (std::is_floating_point_v<T>) {
-            if (!v.is_number())
-                where.Fail("expected a number");
-            return v.get<T>();
-        } else {
-            if (!v.is_string())
-                where.Fail("expected a string");
-            return v.get<std::string>();
-        }
-    }
-    template <class T> void AssignArray(std::vector<T>* out, const json& v, const Where& where) {
-        if (!v.is_array())
-            where.Fail("expected an array");
-        out->clear();
-        for (size_t i = 0; i < v.size(); ++i) {
-            Where at{where.file, where.object, where.field + "." + std::to_string(i)};
-            if constexpr (std::is_same_v<T, engine::Picture> || std::is_same_v<T, engine::Clip>) {
-                T item{Scalar<std::string>(v[i], at)};
-                File(std::is_same_v<T, engine::Picture> ? "art" : "sfx", item.name, at);
-                out->push_back(std::move(item));
-            } else if constexpr (std::is_same_v<T, engine::ObjectRef>) {
-                out->push_back(engine::ObjectRef(Resolve(v[i], at)));
-            } else {
-                out->push_back(Scalar<T>(v[i], at));
-            }
-        }
-    }
-
-    template <class P> void Assign(P ptr, const json& v, const Where& where) {
-        using T = std::remove_pointer_t<P>;
-        if constexpr (std::is_same_v<P, engine::EnumField>) {
-            if (v.is_string())
-                for (size_t i = 0; i < ptr.names.size(); ++i)
-                    if (v.get<std::string>() == ptr.names[i]) {
-                        ptr.set(ptr.value, static_cast<int>(i));
-                        return;
-                    }
-            where.Fail("expected one of the enumeration's names");
-        } else if constexpr (std::is_same_v<P, engine::RecordField> ||
-                             std::is_same_v<P, engine::RecordListField>) {
-            where.Fail("cannot be given by layout data");
-        } else if constexpr (std::is_same_v<T, engine::Picture> || std::is_same_v<T, engine::Clip>) {
-            ptr->name = Scalar<std::string>(v, where);
-            File(std::is_same_v<T, engine::Picture> ? "art" : "sfx", ptr->name, where);
-        } else if constexpr (std::is_same_v<T, engine::ObjectRef>) {
-            *ptr = engine::ObjectRef(Resolve(v, where));
-        } else if constexpr (std::is_same_v<T, engine::ComponentRefBase>) {
-            engine::GameObject* o = Resolve(v, where);
-            if (!ptr->Bind(o))
-                where.Fail("object '" + v.get<std::string>() + "' has no " + ptr->TypeName());
-        } else if constexpr (std::is_same_v<T, std::atomic<bool>>) {
-            ptr->store(Scalar<bool>(v, where));
-        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-            if (v.is_null())
-                ptr->reset();
-            else
-                *ptr = Scalar<std::string>(v, where);
-        } else if constexpr (std::is_same_v<T, std::optional<std::vector<int32_t>>>) {
-            if (v.is_null()) {
-                ptr->reset();
-            } else {
-                std::vector<int32_t> values;
-                AssignArray(&values, v, where);
-                *ptr = std::move(values);
-            }
-        } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
-            AssignArray(ptr, v, where);
-        } else {
-            *ptr = Scalar<T>(v, where);
-        }
-    }
-
-    engine::Engine& engine_;
+    engine::LayoutBinding& layout_;
     const std::string& file_;
     const std::string& object_;
     const json* fields_;
-    const fs::path& dataDir_;
     std::set<std::string> bound_;
 };
 
 void Builder::BindAll() {
     for (const auto& p : pending_) {
-        BindVisitor bind(engine_, file_, p.path, p.fields, dataDir_);
+        BindVisitor bind(*this, file_, p.path, p.fields);
         if (p.behaviour->Class().instanceFields)
             p.behaviour->Class().instanceFields(*p.behaviour, bind);
         bind.CheckUnknown();

@@ -47,34 +47,12 @@ public:
 };
 
 namespace detail {
-template <class T> T ArgFrom(const nlohmann::json& arg) {
-    using D = std::decay_t<T>;
-    if constexpr (std::is_same_v<D, bool>) {
-        if (!arg.is_boolean())
-            throw ArgumentError("expected true or false, got " + arg.dump());
-        return arg.get<bool>();
-    } else if constexpr (std::is_integral_v<D>) {
-        if (!arg.is_number_integer())
-            throw ArgumentError("expected an integer, got " + arg.dump());
-        return arg.get<D>();
-    } else if constexpr (std::is_floating_point_v<D>) {
-        if (!arg.is_number())
-            throw ArgumentError("expected a number, got " + arg.dump());
-        return arg.get<D>();
-    } else if constexpr (std::is_same_v<D, std::string>) {
-        if (!arg.is_string())
-            throw ArgumentError("expected a string, got " + arg.dump());
-        return arg.get<std::string>();
-    } else if constexpr (std::is_enum_v<D>) {
-        if (arg.is_string()) {
-            const auto& names = EnumNames<D>::names;
-            for (std::size_t i = 0; i < std::size(names); ++i)
-                if (arg.get<std::string>() == names[i])
-                    return static_cast<D>(i);
-        }
-        throw ArgumentError("expected one of the enumeration's names, got " + arg.dump());
-    } else {
-        static_assert(!sizeof(D), "unsupported operation argument type");
+// An argument is read as a field of its type is: one check per type, in that type's codec.
+template <class T> std::decay_t<T> ArgFrom(const nlohmann::json& arg) {
+    try {
+        return ValueFromJson<std::decay_t<T>>(arg);
+    } catch (const ValueError& e) {
+        throw ArgumentError(std::string(e.what()) + ", got " + arg.dump());
     }
 }
 
@@ -91,7 +69,14 @@ template <class T> class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
-    template <class R, class... Params> ClassBuilder& Op(const char* name, R (T::*fn)(Params...)) {
+    // What OP(name) expands to: `pick` names the operation's member of T, so the name is the identifier.
+    template <class Pick>
+    requires std::is_invocable_v<Pick, T*> ClassBuilder& Bind(const char* name, Pick pick) {
+        return Add(name, pick(static_cast<T*>(nullptr)));
+    }
+
+private:
+    template <class R, class... Params> ClassBuilder& Add(const char* name, R (T::*fn)(Params...)) {
         OperationInfo op;
         op.name = name;
         op.arity = sizeof...(Params);
@@ -110,7 +95,7 @@ public:
         return *this;
     }
 
-    template <class R, class... Params> ClassBuilder& StaticOp(const char* name, R (*fn)(Params...)) {
+    template <class R, class... Params> ClassBuilder& Add(const char* name, R (*fn)(Params...)) {
         OperationInfo op;
         op.name = name;
         op.isStatic = true;
@@ -123,7 +108,6 @@ public:
         return *this;
     }
 
-private:
     ClassInfo& info_;
 };
 
@@ -164,3 +148,10 @@ private:
 };
 
 } // namespace engine
+
+// A class of the game registered under its identifier: BEHAVIOUR(registry, GameGUIController) for a
+// behaviour, CLASS_WIDE(registry, GameProps) for class-wide members only; then `.OP(Hit)` for each of
+// its operations, instance or class-wide alike.
+#define BEHAVIOUR(registry, Class) (registry).AddBehaviour<Class>(#Class)
+#define CLASS_WIDE(registry, Class) (registry).AddStatic<Class>(#Class)
+#define OP(name) Bind(#name, []<class Self>(Self*) { return &Self::name; })

@@ -22,7 +22,7 @@ const std::vector<std::pair<int, std::string>>& GameScreens() {
 }
 
 void RegisterGameClasses(engine::Registry& registry) {
-    registry.AddStatic<GameProps>("GameProps").StaticOp("QuitNative", &GameProps::QuitNative);
+    CLASS_WIDE(registry, GameProps).OP(QuitNative);
     RegisterProfile(registry);
     RegisterGameplay(registry);
     RegisterFrontendCues(registry);

@@ -24,8 +24,8 @@ void Loading::AddDot() {
 }
 
 void Loading::Fields(engine::FieldVisitor& v) {
-    v("m_LoadingDots", m_LoadingDots, engine::FromLayout | engine::Optional);
-    v("m_Count", m_Count);
+    FIELD(m_LoadingDots, engine::FromLayout | engine::Optional);
+    FIELD(m_Count);
 }
 
 } // namespace Tessarin

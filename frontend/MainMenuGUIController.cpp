@@ -171,29 +171,29 @@ std::string MainMenuGUIController::CheckLayout() const {
 }
 
 void MainMenuGUIController::Fields(engine::FieldVisitor& v) {
-    v("m_UpdateMenu", m_UpdateMenu, engine::FromLayout);
-    v("m_Ads", m_Ads, engine::FromLayout);
-    v("m_GameServices", m_GameServices, engine::FromLayout);
-    v("m_LocalNotificationsController", m_LocalNotificationsController, engine::FromLayout);
-    v("m_TotemButton", m_TotemButton, engine::FromLayout);
-    v("m_Totems", m_Totems, engine::FromLayout);
-    v("m_LootMenu", m_LootMenu, engine::FromLayout);
-    v("m_ScoreButton", m_ScoreButton, engine::FromLayout);
-    v("m_LeftHand", m_LeftHand, engine::FromLayout);
-    v("m_RightHand", m_RightHand, engine::FromLayout);
-    v("m_LoadingPanel", m_LoadingPanel, engine::FromLayout);
-    v("m_SoundMenu", m_SoundMenu);
-    v("m_ActivePanel", m_ActivePanel, engine::FromLayout);
-    v("m_VFXController", m_VFXController);
-    v("m_SFXController", m_SFXController);
-    v("m_CoinInfoPanel", m_CoinInfoPanel);
-    v("m_FreeCoinsPanel", m_FreeCoinsPanel);
-    v("m_VideoLoadingPanel", m_VideoLoadingPanel, engine::FromLayout);
-    v("m_VideoFailedPanel", m_VideoFailedPanel, engine::FromLayout);
+    FIELD(m_UpdateMenu, engine::FromLayout);
+    FIELD(m_Ads, engine::FromLayout);
+    FIELD(m_GameServices, engine::FromLayout);
+    FIELD(m_LocalNotificationsController, engine::FromLayout);
+    FIELD(m_TotemButton, engine::FromLayout);
+    FIELD(m_Totems, engine::FromLayout);
+    FIELD(m_LootMenu, engine::FromLayout);
+    FIELD(m_ScoreButton, engine::FromLayout);
+    FIELD(m_LeftHand, engine::FromLayout);
+    FIELD(m_RightHand, engine::FromLayout);
+    FIELD(m_LoadingPanel, engine::FromLayout);
+    FIELD(m_SoundMenu);
+    FIELD(m_ActivePanel, engine::FromLayout);
+    FIELD(m_VFXController);
+    FIELD(m_SFXController);
+    FIELD(m_CoinInfoPanel);
+    FIELD(m_FreeCoinsPanel);
+    FIELD(m_VideoLoadingPanel, engine::FromLayout);
+    FIELD(m_VideoFailedPanel, engine::FromLayout);
 }
 
 void MainMenuGUIController::ClassFields(engine::FieldVisitor& v) {
-    v("m_Instance", m_Instance);
+    FIELD(m_Instance);
 }
 
 void MainMenuGUIController::ResetClassState() {

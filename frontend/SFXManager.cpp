@@ -142,30 +142,30 @@ void SFXManager::SoundOnOffAt(std::string _ControlPath, bool bInit) {
 }
 
 void SFXManager::Fields(engine::FieldVisitor& v) {
-    v("WoodPlankHitClip", WoodPlankHitClip, engine::FromLayout);
-    v("WoodPlankHitSource", WoodPlankHitSource, engine::FromLayout);
-    v("WoodPlankBreakClip", WoodPlankBreakClip, engine::FromLayout);
-    v("WoodPlankBreakSource", WoodPlankBreakSource, engine::FromLayout);
-    v("MetalPlankHitClip", MetalPlankHitClip, engine::FromLayout);
-    v("MetalPlankHitSource", MetalPlankHitSource, engine::FromLayout);
-    v("MetalPlankBreakClip", MetalPlankBreakClip, engine::FromLayout);
-    v("MetalPlankBreakSource", MetalPlankBreakSource, engine::FromLayout);
-    v("BonusStartClip", BonusStartClip, engine::FromLayout);
-    v("BonusStartSource", BonusStartSource, engine::FromLayout);
-    v("BonusEndClip", BonusEndClip, engine::FromLayout);
-    v("BonusEndSource", BonusEndSource, engine::FromLayout);
-    v("BonusLoopClip", BonusLoopClip, engine::FromLayout);
-    v("BonusLoopSource", BonusLoopSource, engine::FromLayout);
-    v("ButtonClickClip", ButtonClickClip, engine::FromLayout);
-    v("ButtonClickSource", ButtonClickSource, engine::FromLayout);
-    v("CoinSource", CoinSource, engine::FromLayout);
-    v("GameOverClip", GameOverClip, engine::FromLayout);
-    v("GameOverSource", GameOverSource, engine::FromLayout);
-    v("m_IsSoundEnabled", m_IsSoundEnabled);
+    FIELD(WoodPlankHitClip, engine::FromLayout);
+    FIELD(WoodPlankHitSource, engine::FromLayout);
+    FIELD(WoodPlankBreakClip, engine::FromLayout);
+    FIELD(WoodPlankBreakSource, engine::FromLayout);
+    FIELD(MetalPlankHitClip, engine::FromLayout);
+    FIELD(MetalPlankHitSource, engine::FromLayout);
+    FIELD(MetalPlankBreakClip, engine::FromLayout);
+    FIELD(MetalPlankBreakSource, engine::FromLayout);
+    FIELD(BonusStartClip, engine::FromLayout);
+    FIELD(BonusStartSource, engine::FromLayout);
+    FIELD(BonusEndClip, engine::FromLayout);
+    FIELD(BonusEndSource, engine::FromLayout);
+    FIELD(BonusLoopClip, engine::FromLayout);
+    FIELD(BonusLoopSource, engine::FromLayout);
+    FIELD(ButtonClickClip, engine::FromLayout);
+    FIELD(ButtonClickSource, engine::FromLayout);
+    FIELD(CoinSource, engine::FromLayout);
+    FIELD(GameOverClip, engine::FromLayout);
+    FIELD(GameOverSource, engine::FromLayout);
+    FIELD(m_IsSoundEnabled);
 }
 
 void SFXManager::ClassFields(engine::FieldVisitor& v) {
-    v("Instance", Instance);
+    FIELD(Instance);
 }
 
 void SFXManager::ResetClassState() {

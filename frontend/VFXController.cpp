@@ -31,15 +31,15 @@ void VFXController::PlayBonusEndPS() {
 }
 
 void VFXController::Fields(engine::FieldVisitor& v) {
-    v("m_LeftWoodPlankHit", m_LeftWoodPlankHit, engine::FromLayout);
-    v("m_RightWoodPlankHit", m_RightWoodPlankHit, engine::FromLayout);
-    v("m_CenterWoodPlankHit", m_CenterWoodPlankHit, engine::FromLayout);
-    v("m_LeftMetalPlankHit", m_LeftMetalPlankHit, engine::FromLayout);
-    v("m_RightMetalPlankHit", m_RightMetalPlankHit, engine::FromLayout);
-    v("m_LeftMetalPlankBreak", m_LeftMetalPlankBreak, engine::FromLayout);
-    v("m_RightMetalPlankBreak", m_RightMetalPlankBreak, engine::FromLayout);
-    v("m_BonusStart", m_BonusStart, engine::FromLayout);
-    v("m_BonusEnd", m_BonusEnd, engine::FromLayout);
+    FIELD(m_LeftWoodPlankHit, engine::FromLayout);
+    FIELD(m_RightWoodPlankHit, engine::FromLayout);
+    FIELD(m_CenterWoodPlankHit, engine::FromLayout);
+    FIELD(m_LeftMetalPlankHit, engine::FromLayout);
+    FIELD(m_RightMetalPlankHit, engine::FromLayout);
+    FIELD(m_LeftMetalPlankBreak, engine::FromLayout);
+    FIELD(m_RightMetalPlankBreak, engine::FromLayout);
+    FIELD(m_BonusStart, engine::FromLayout);
+    FIELD(m_BonusEnd, engine::FromLayout);
 }
 
 } // namespace Tessarin

@@ -60,34 +60,34 @@ void GameProps::SetAchievements() {
 }
 
 void GameProps::ClassFields(engine::FieldVisitor& v) {
-    v("m_IsGameOver", m_IsGameOver);
-    v("m_HasRevived", m_HasRevived);
-    v("m_WaitingForRevive", m_WaitingForRevive);
-    v("m_HasRevivedFromVideo", m_HasRevivedFromVideo);
-    v("m_ScoreAfterRevive", m_ScoreAfterRevive);
-    v("m_BonusFillAmount", m_BonusFillAmount);
-    v("m_CurrentBonusIndex", m_CurrentBonusIndex);
-    v("m_Step", m_Step);
-    v("m_UnlockedTotems", m_UnlockedTotems);
-    v("m_IsMESTournament", m_IsMESTournament);
-    v("m_AnalyticsAvailable", m_AnalyticsAvailable);
-    v("m_TimeLeftForRandomGiftPush", m_TimeLeftForRandomGiftPush);
-    v("m_AppVersion", m_AppVersion);
-    v("m_PushRewardID", m_PushRewardID);
-    v("m_RewardTimeoutMinutes", m_RewardTimeoutMinutes);
-    v("m_MusicButton", m_MusicButton);
-    v("m_FreeCoin_Panel", m_FreeCoin_Panel);
-    v("m_Android_Server_Link", m_Android_Server_Link);
-    v("m_Android_Link", m_Android_Link);
-    v("m_iOS_Server_Link", m_iOS_Server_Link);
-    v("m_Amazon_Server_Link", m_Amazon_Server_Link);
-    v("m_iOS_Link", m_iOS_Link);
-    v("m_Amazon_Link", m_Amazon_Link);
-    v("m_Leaderboard_Highscore", m_Leaderboard_Highscore);
-    v("m_OrvAchievement", m_OrvAchievement);
-    v("m_GlobalCulture", m_GlobalCulture);
-    v("m_LocalCulture", m_LocalCulture);
-    v("m_DateStyle", m_DateStyle);
+    FIELD(m_IsGameOver);
+    FIELD(m_HasRevived);
+    FIELD(m_WaitingForRevive);
+    FIELD(m_HasRevivedFromVideo);
+    FIELD(m_ScoreAfterRevive);
+    FIELD(m_BonusFillAmount);
+    FIELD(m_CurrentBonusIndex);
+    FIELD(m_Step);
+    FIELD(m_UnlockedTotems);
+    FIELD(m_IsMESTournament);
+    FIELD(m_AnalyticsAvailable);
+    FIELD(m_TimeLeftForRandomGiftPush);
+    FIELD(m_AppVersion);
+    FIELD(m_PushRewardID);
+    FIELD(m_RewardTimeoutMinutes);
+    FIELD(m_MusicButton);
+    FIELD(m_FreeCoin_Panel);
+    FIELD(m_Android_Server_Link);
+    FIELD(m_Android_Link);
+    FIELD(m_iOS_Server_Link);
+    FIELD(m_Amazon_Server_Link);
+    FIELD(m_iOS_Link);
+    FIELD(m_Amazon_Link);
+    FIELD(m_Leaderboard_Highscore);
+    FIELD(m_OrvAchievement);
+    FIELD(m_GlobalCulture);
+    FIELD(m_LocalCulture);
+    FIELD(m_DateStyle);
 }
 
 void GameProps::ResetClassState() {

@@ -72,11 +72,11 @@ engine::Image& RandomPlank::LeftHalf() const {
 }
 
 void RandomPlank::Fields(engine::FieldVisitor& v) {
-    v("isLeftWood", isLeftWood);
-    v("isRightWood", isRightWood);
-    v("woodSprite", woodSprite, engine::FromLayout);
-    v("metalSprite", metalSprite, engine::FromLayout);
-    v("bumpSprite", bumpSprite, engine::FromLayout);
+    FIELD(isLeftWood);
+    FIELD(isRightWood);
+    FIELD(woodSprite, engine::FromLayout);
+    FIELD(metalSprite, engine::FromLayout);
+    FIELD(bumpSprite, engine::FromLayout);
 }
 
 } // namespace Tessarin

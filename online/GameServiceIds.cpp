@@ -1,7 +1,5 @@
 #include "online/GameServiceIds.h"
 
-#include <variant>
-
 #include "config/Settings.h"
 
 namespace Tessarin {
@@ -11,9 +9,7 @@ namespace {
 template <class F> class EachId : public engine::FieldVisitor {
 public:
     explicit EachId(F f) : f_(f) {}
-    void Visit(const engine::FieldInfo& field) override {
-        f_(field.name, *std::get<std::string*>(field.ptr));
-    }
+    void Visit(const engine::FieldInfo& field) override { f_(field.name, *field.slot.As<std::string>()); }
 
 private:
     F f_;
@@ -32,19 +28,19 @@ void GameServiceIds::Configure(const config::Settings& settings) {
 }
 
 void GameServiceIds::ClassFields(engine::FieldVisitor& v) {
-    v("achievement_bronze_monkey", achievement_bronze_monkey);
-    v("achievement_silver_monkey", achievement_silver_monkey);
-    v("achievement_golden_monkey", achievement_golden_monkey);
-    v("achievement_bronze_bull", achievement_bronze_bull);
-    v("achievement_silver_bull", achievement_silver_bull);
-    v("achievement_golden_bull", achievement_golden_bull);
-    v("achievement_bronze_tiger", achievement_bronze_tiger);
-    v("achievement_silver_tiger", achievement_silver_tiger);
-    v("achievement_golden_tiger", achievement_golden_tiger);
-    v("achievement_bronze_dragon", achievement_bronze_dragon);
-    v("achievement_silver_dragon", achievement_silver_dragon);
-    v("achievement_golden_dragon", achievement_golden_dragon);
-    v("leaderboard_highscore", leaderboard_highscore);
+    FIELD(achievement_bronze_monkey);
+    FIELD(achievement_silver_monkey);
+    FIELD(achievement_golden_monkey);
+    FIELD(achievement_bronze_bull);
+    FIELD(achievement_silver_bull);
+    FIELD(achievement_golden_bull);
+    FIELD(achievement_bronze_tiger);
+    FIELD(achievement_silver_tiger);
+    FIELD(achievement_golden_tiger);
+    FIELD(achievement_bronze_dragon);
+    FIELD(achievement_silver_dragon);
+    FIELD(achievement_golden_dragon);
+    FIELD(leaderboard_highscore);
 }
 
 void GameServiceIds::ResetClassState() {

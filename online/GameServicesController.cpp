@@ -93,11 +93,11 @@ void GameServicesController::OnAchievmentFailure() {
 }
 
 void GameServicesController::Fields(engine::FieldVisitor& v) {
-    v("m_GameServicesAuthFailed", m_GameServicesAuthFailed);
+    FIELD(m_GameServicesAuthFailed);
 }
 
 void GameServicesController::ClassFields(engine::FieldVisitor& v) {
-    v("instance", instance);
+    FIELD(instance);
 }
 
 void GameServicesController::ResetClassState() {

@@ -41,11 +41,11 @@ void MES_DeepLinkManager::Initialize() {
 }
 
 void MES_DeepLinkManager::Fields(engine::FieldVisitor& v) {
-    v("m_InitFinished", m_InitFinished);
+    FIELD(m_InitFinished);
 }
 
 void MES_DeepLinkManager::ClassFields(engine::FieldVisitor& v) {
-    v("instance", instance);
+    FIELD(instance);
 }
 
 void MES_DeepLinkManager::ResetClassState() {

@@ -21,10 +21,10 @@ struct OrvAchievement {
         : m_Type(_type), m_ID(std::move(_ID)), m_CompletionValue(_CompletionVal) {}
 
     void Fields(engine::FieldVisitor& v) {
-        v("m_Type", m_Type);
-        v("m_ID", m_ID);
-        v("m_CompletionValue", m_CompletionValue);
-        v("m_CurrentValue", m_CurrentValue);
+        FIELD(m_Type);
+        FIELD(m_ID);
+        FIELD(m_CompletionValue);
+        FIELD(m_CurrentValue);
     }
 };
 

@@ -6,8 +6,7 @@
 namespace MES {
 
 void RegisterDeepLinks(engine::Registry& registry) {
-    registry.AddBehaviour<MES_DeepLinkManager>("MES_DeepLinkManager")
-        .Op("Initialize", &MES_DeepLinkManager::Initialize);
+    BEHAVIOUR(registry, MES_DeepLinkManager).OP(Initialize);
 }
 
 } // namespace MES

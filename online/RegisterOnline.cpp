@@ -7,15 +7,15 @@
 namespace Tessarin {
 
 void RegisterOnline(engine::Registry& registry) {
-    registry.AddStatic<GameServiceIds>("GameServiceIds");
-    registry.AddBehaviour<GameServicesController>("GameServicesController")
-        .Op("InitGameServices", &GameServicesController::InitGameServices)
-        .Op("ReportAchievment", &GameServicesController::ReportAchievment)
-        .Op("SubmitScoreToLeaderBoard", &GameServicesController::SubmitScoreToLeaderBoard)
-        .Op("ShowAchievementsUI", &GameServicesController::ShowAchievementsUI)
-        .Op("ShowLeaderBoard", &GameServicesController::ShowLeaderBoard)
-        .Op("OnAchievmentSuccess", &GameServicesController::OnAchievmentSuccess)
-        .Op("OnAchievmentFailure", &GameServicesController::OnAchievmentFailure);
+    CLASS_WIDE(registry, GameServiceIds);
+    BEHAVIOUR(registry, GameServicesController)
+        .OP(InitGameServices)
+        .OP(ReportAchievment)
+        .OP(SubmitScoreToLeaderBoard)
+        .OP(ShowAchievementsUI)
+        .OP(ShowLeaderBoard)
+        .OP(OnAchievmentSuccess)
+        .OP(OnAchievmentFailure);
 }
 
 } // namespace Tessarin

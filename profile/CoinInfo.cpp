@@ -55,7 +55,7 @@ void CoinInfo::Blink() {
 }
 
 void CoinInfo::Fields(engine::FieldVisitor& v) {
-    v("m_Coins", m_Coins, engine::FromLayout);
+    FIELD(m_Coins, engine::FromLayout);
 }
 
 } // namespace Tessarin

@@ -113,12 +113,12 @@ std::vector<int32_t>& GameData::GetPlayerStats() {
 }
 
 void GameData::Fields(engine::FieldVisitor& v) {
-    v("m_CoinCount", m_CoinCount);
-    v("m_Highscore", m_Highscore);
-    v("m_NoAds", m_NoAds);
-    v("m_UnclaimedGiftCoin", m_UnclaimedGiftCoin);
-    v("m_LastRandomRewardDate", m_LastRandomRewardDate);
-    v("m_AchievmentStats", m_AchievmentStats);
+    FIELD(m_CoinCount);
+    FIELD(m_Highscore);
+    FIELD(m_NoAds);
+    FIELD(m_UnclaimedGiftCoin);
+    FIELD(m_LastRandomRewardDate);
+    FIELD(m_AchievmentStats);
 }
 
 std::string GameData::ToJson() const {

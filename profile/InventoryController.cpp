@@ -65,15 +65,14 @@ void InventoryController::Save() {
 }
 
 void InventoryController::ClassFields(engine::FieldVisitor& v) {
-    m_ReviveCostShown = m_ReviveCost();
-    v("m_GameData", m_GameData);
-    v("m_CoinPrize", m_CoinPrize);
-    v("m_DefaultReviveCost", m_DefaultReviveCost);
-    v("m_MinGiftCount", m_MinGiftCount);
-    v("m_MaxGiftCount", m_MaxGiftCount);
-    v("m_ReviveMultiplier", m_ReviveMultiplier);
-    v("m_GameplayCoins", m_GameplayCoins);
-    v("m_ReviveCost", m_ReviveCostShown);
+    FIELD(m_GameData);
+    FIELD(m_CoinPrize);
+    FIELD(m_DefaultReviveCost);
+    FIELD(m_MinGiftCount);
+    FIELD(m_MaxGiftCount);
+    FIELD(m_ReviveMultiplier);
+    FIELD(m_GameplayCoins);
+    FIELD(m_ReviveCost);
 }
 
 void InventoryController::ResetClassState() {
@@ -84,7 +83,6 @@ void InventoryController::ResetClassState() {
     m_MaxGiftCount = 10;
     m_ReviveMultiplier = 1.0f;
     m_GameplayCoins = 0.0f;
-    m_ReviveCostShown = 0;
 }
 
 } // namespace Tessarin

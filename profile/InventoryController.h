@@ -30,10 +30,6 @@ public:
 
     static void ClassFields(engine::FieldVisitor& v);
     static void ResetClassState();
-
-private:
-    // What the dump shows as m_ReviveCost; refreshed on every listing, a write to it changes nothing.
-    static inline int32_t m_ReviveCostShown = 0;
 };
 
 } // namespace Tessarin

@@ -7,14 +7,8 @@
 namespace Tessarin {
 
 void RegisterProfile(engine::Registry& registry) {
-    registry.AddStatic<InventoryController>("InventoryController")
-        .StaticOp("Load", &InventoryController::Load)
-        .StaticOp("LoadDefaultPlayer", &InventoryController::LoadDefaultPlayer)
-        .StaticOp("Save", &InventoryController::Save);
-    registry.AddBehaviour<CoinInfo>("CoinInfo")
-        .Op("ShowInfo", &CoinInfo::ShowInfo)
-        .Op("StartBlinking", &CoinInfo::StartBlinking)
-        .Op("Blink", &CoinInfo::Blink);
+    CLASS_WIDE(registry, InventoryController).OP(Load).OP(LoadDefaultPlayer).OP(Save);
+    BEHAVIOUR(registry, CoinInfo).OP(ShowInfo).OP(StartBlinking).OP(Blink);
 }
 
 } // namespace Tessarin

@@ -34,7 +34,7 @@ void LocalNotificationController::CancelAll() {
 }
 
 void LocalNotificationController::ClassFields(engine::FieldVisitor& v) {
-    v("m_Instance", m_Instance);
+    FIELD(m_Instance);
 }
 
 void LocalNotificationController::ResetClassState() {

@@ -7,10 +7,8 @@
 namespace Tessarin {
 
 void RegisterRewards(engine::Registry& registry) {
-    registry.AddBehaviour<LocalNotificationController>("LocalNotificationController")
-        .Op("CancelAll", &LocalNotificationController::CancelAll);
-    registry.AddBehaviour<TimeBaseItemsController>("TimeBaseItemsController")
-        .Op("Init", &TimeBaseItemsController::Init);
+    BEHAVIOUR(registry, LocalNotificationController).OP(CancelAll);
+    BEHAVIOUR(registry, TimeBaseItemsController).OP(Init);
 }
 
 } // namespace Tessarin

@@ -39,7 +39,7 @@ void TimeBaseItemsController::Init() {
 }
 
 void TimeBaseItemsController::ClassFields(engine::FieldVisitor& v) {
-    v("instance", instance);
+    FIELD(instance);
 }
 
 void TimeBaseItemsController::ResetClassState() {

@@ -77,7 +77,7 @@ private:
 struct Rig {
     explicit Rig(std::function<void(Rig&)> build) : build_(std::move(build)) {
         services.prefs = &prefs;
-        registry.AddBehaviour<Mover>("Mover");
+        BEHAVIOUR(registry, Mover);
         engine.SetScreenBuilder([this](engine::Engine&, int) { build_(*this); });
         engine.LoadScreen(0);
         for (int i = 0; i < 60; ++i)

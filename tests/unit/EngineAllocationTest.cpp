@@ -49,13 +49,7 @@ public:
 
 class EngineAllocationTest : public EngineTest {
 protected:
-    EngineAllocationTest() {
-        registry.AddBehaviour<Busy>("Busy")
-            .Op("Beat", &Busy::Beat)
-            .Op("Nudge", &Busy::Nudge)
-            .Op("Loop", &Busy::Loop)
-            .Op("Blink", &Busy::Blink);
-    }
+    EngineAllocationTest() { BEHAVIOUR(registry, Busy).OP(Beat).OP(Nudge).OP(Loop).OP(Blink); }
 
     std::size_t AllocationsOver(int frames) {
         testsupport::AllocationCounter counter;

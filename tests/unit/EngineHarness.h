@@ -104,17 +104,17 @@ private:
 };
 
 inline void RegisterProbe(engine::Registry& registry) {
-    registry.AddBehaviour<Probe>("Probe")
-        .Op("One", &Probe::One)
-        .Op("Two", &Probe::Two)
-        .Op("Three", &Probe::Three)
-        .Op("Fail", &Probe::Fail)
-        .Op("LoadNext", &Probe::LoadNext)
-        .Op("GameWait", &Probe::GameWait)
-        .Op("RealWait", &Probe::RealWait)
-        .Op("EndOfFrameWait", &Probe::EndOfFrameWait)
-        .Op("NextFrameWait", &Probe::NextFrameWait)
-        .Op("Broken", &Probe::Broken);
+    BEHAVIOUR(registry, Probe)
+        .OP(One)
+        .OP(Two)
+        .OP(Three)
+        .OP(Fail)
+        .OP(LoadNext)
+        .OP(GameWait)
+        .OP(RealWait)
+        .OP(EndOfFrameWait)
+        .OP(NextFrameWait)
+        .OP(Broken);
 }
 
 using Lines = std::vector<std::string>;

@@ -31,15 +31,15 @@ public:
     int pokes = 0;
 
     void Fields(engine::FieldVisitor& v) {
-        v("count", count, engine::FromLayout);
-        v("speed", speed, engine::FromLayout | engine::Optional);
-        v("title", title, engine::FromLayout);
-        v("sprite", sprite, engine::FromLayout);
-        v("stages", stages, engine::FromLayout);
-        v("panel", panel, engine::FromLayout);
-        v("score", score, engine::FromLayout);
-        v("column", column, engine::FromLayout);
-        v("pokes", pokes);
+        FIELD(count, engine::FromLayout);
+        FIELD(speed, engine::FromLayout | engine::Optional);
+        FIELD(title, engine::FromLayout);
+        FIELD(sprite, engine::FromLayout);
+        FIELD(stages, engine::FromLayout);
+        FIELD(panel, engine::FromLayout);
+        FIELD(score, engine::FromLayout);
+        FIELD(column, engine::FromLayout);
+        FIELD(pokes);
     }
     std::string CheckLayout() const override {
         if (static_cast<int32_t>(stages.size()) < count)
@@ -53,7 +53,7 @@ public:
 class ScreenLoaderTest : public testing::Test {
 protected:
     ScreenLoaderTest() {
-        registry.AddBehaviour<LayoutProbe>("LayoutProbe").Op("Poke", &LayoutProbe::Poke);
+        BEHAVIOUR(registry, LayoutProbe).OP(Poke);
         services.prefs = &prefs;
     }
     engine::Registry registry;
