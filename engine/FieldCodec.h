@@ -293,7 +293,7 @@ template <class T> struct Codec<std::optional<T>> {
     }
     static FieldSlot Member(std::optional<T>& value, std::string_view step) requires HasMembers<T> {
         if (!value)
-            throw ValueError("it is null");
+            throw ValueError("the value is null");
         return Codec<T>::Member(*value, step);
     }
     static PathTarget Target(std::optional<T>& value) requires IsReference<T> {

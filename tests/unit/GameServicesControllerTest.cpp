@@ -233,6 +233,42 @@ TEST(GameServicesIdsTest, TableIsBuiltOnceFromTheLaunchSettings) {
                  std::runtime_error);
 }
 
+TEST(GameServicesIdsTest, SetReachesOneFieldOfOneRecordAndRefusesTheRest) {
+    GameServicesGame game;
+    const engine::ClassInfo& props = *game.Registry().Find("GameProps");
+    auto set = [&](std::vector<std::string> path, const nlohmann::json& value) -> std::string {
+        path.insert(path.begin(), {"GameProps", "m_OrvAchievement"});
+        try {
+            app::SetAtPath(props, path, value);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(set({"0", "m_ID"}, "t0"), "the value is null") << "no table before the menu builds it";
+
+    game.Launch();
+    GameProps::SetAchievements();
+    EXPECT_EQ(set({"0", "m_ID"}, "t0"), "");
+    EXPECT_EQ(set({"3", "m_CompletionValue"}, 7), "");
+    EXPECT_EQ(GameProps::m_OrvAchievement->at(0).m_ID, "t0");
+    EXPECT_EQ(GameProps::m_OrvAchievement->at(3).m_CompletionValue, 7);
+    EXPECT_EQ(GameProps::m_OrvAchievement->at(1).m_ID, "ach.silver_monkey") << "only the one record";
+
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"12", "m_ID"}, "index 12 is out of range"},
+        {{"first", "m_ID"}, "'first' is not an index"},
+        {{"0", "m_Nope"}, "the record has no field 'm_Nope'"},
+        {{"0"}, "it cannot be replaced; set one of its members"},
+        {{"0", "m_ID", "x"}, "a value has no members"},
+    };
+    for (const auto& [path, why] : refused)
+        EXPECT_EQ(set(path, "t"), why) << path.front();
+    EXPECT_EQ(set({"0", "m_ID"}, 5), "expected a string");
+    EXPECT_EQ(set({"0", "m_Type"}, "stars"), "expected one of the enumeration's names");
+    EXPECT_EQ(GameProps::m_OrvAchievement->at(0).m_ID, "t0") << "a refused value changes nothing";
+}
+
 // The scripted services of the scenario runner, on the same fixture.
 struct Outcome {
     int code;
