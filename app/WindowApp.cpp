@@ -382,9 +382,9 @@ int RunWindow(const WindowOptions& options) {
         prefs.Flush();
         forward.log = nullptr;
     }
-    if (!sdl::WritePlacement(folder / kPlacementFile, window->Placement()))
-        std::cerr << "tessarin: cannot remember the window's size in " << (folder / kPlacementFile).string()
-                  << '\n';
+    if (const std::string problem = sdl::WritePlacement(folder / kPlacementFile, window->Placement());
+        !problem.empty())
+        std::cerr << "tessarin: cannot remember the window's size: " << problem << '\n';
     if (options.timing)
         PrintTiming(stats, renderer);
     return exitCode;

@@ -1,7 +1,6 @@
 #include "backends/desktop/FileCalls.h"
 
 #include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -39,15 +38,6 @@ int SyncFolder(const std::filesystem::path& folder) {
     int err = SyncFd(fd) ? 0 : errno;
     ::close(fd);
     return err;
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    size_t size = std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(text, size);
 }
 
 } // namespace desktop

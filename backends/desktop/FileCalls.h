@@ -14,7 +14,5 @@ bool WriteAll(int fd, std::string_view bytes);
 bool SyncFd(int fd);
 // Makes a rename in the folder durable. Returns 0 or the errno of the failure.
 int SyncFolder(const std::filesystem::path& folder);
-// Now in UTC as 20261222T231500Z, for the names of files moved aside.
-std::string UtcStamp();
 
 } // namespace desktop

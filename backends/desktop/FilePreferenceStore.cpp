@@ -1,12 +1,13 @@
 #include "backends/desktop/FilePreferenceStore.h"
 
+#include "backends/desktop/DurableReplace.h"
 #include "backends/desktop/FileCalls.h"
+#include "backends/desktop/MoveAside.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -14,7 +15,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -178,18 +178,6 @@ int ReadFile(const fs::path& path, std::string& out) {
     return err;
 }
 
-// A damaged-file name not in use yet; two damaged files within one second get -2, -3, ...
-std::optional<fs::path> FreeDamagedName(const fs::path& folder) {
-    const std::string base = "preferences.dat.damaged-" + UtcStamp();
-    for (int n = 1; n <= 1000; ++n) {
-        fs::path candidate = folder / (n == 1 ? base : base + "-" + std::to_string(n));
-        std::error_code ec;
-        if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 fs::path HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && fs::path(home).is_absolute())
@@ -281,30 +269,12 @@ FilePreferenceStore::FilePreferenceStore(fs::path folder, Log log)
     Load();
 }
 
-FilePreferenceStore::~FilePreferenceStore() {
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
-}
-
 bool FilePreferenceStore::TakeLock() {
-    const fs::path lock = folder_ / "preferences.lock";
-    lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) {
-        Report("preferences: could not open " + lock.string() + ": " + ErrorText(errno) + "; " + kNotKept);
-        return false;
-    }
-    int rc;
-    do
-        rc = ::flock(lockFd_, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc == 0)
+    lock_.emplace(folder_ / "preferences.lock", FileLock::Mode::DontWait);
+    if (lock_->Held())
         return true;
-    if (errno == EWOULDBLOCK)
-        Report("preferences: another running Tessarin holds " + lock.string() + "; " + kNotKept);
-    else
-        Report("preferences: could not lock " + lock.string() + ": " + ErrorText(errno) + "; " + kNotKept);
-    ::close(lockFd_);
-    lockFd_ = -1;
+    Report("preferences: " + lock_->Problem() + "; " + kNotKept);
+    lock_.reset();
     return false;
 }
 
@@ -337,19 +307,13 @@ void FilePreferenceStore::Load() {
 void FilePreferenceStore::MoveAside(std::string_view problem) {
     const std::string unreadable =
         "preferences: " + file_.string() + " could not be read (" + std::string(problem) + ")";
-    std::optional<fs::path> target = FreeDamagedName(folder_);
-    if (!target) {
-        Report(unreadable + " and no free name was found to move it aside; " + kNotKept);
+    const MoveAsideResult moved = desktop::MoveAside(file_);
+    if (!moved.movedTo) {
+        Report(unreadable + " and " + moved.problem + "; " + kNotKept);
         keepsChanges_ = false;
         return;
     }
-    if (::rename(file_.c_str(), target->c_str()) != 0) {
-        Report(unreadable + " nor moved to " + target->string() + ": " + ErrorText(errno) + "; " + kNotKept);
-        keepsChanges_ = false;
-        return;
-    }
-    SyncFolder(folder_);
-    Report(unreadable + "; moved it to " + target->string() + " and started with empty preferences");
+    Report(unreadable + "; moved it to " + moved.movedTo->string() + " and started with empty preferences");
 }
 
 void FilePreferenceStore::Flush() {
@@ -365,38 +329,14 @@ void FilePreferenceStore::Flush() {
         saved_ = values_;
 }
 
-// Write beside the file, make that durable, then swap it in: the rename is the one atomic step, so a
-// crash leaves either the old file or the new one.
 bool FilePreferenceStore::Write(const std::string& bytes) {
-    const fs::path temp = folder_ / "preferences.dat.tmp";
-    const std::string kept = "; " + file_.string() + " keeps its previous content";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Report("preferences: could not create " + temp.string() + ": " + ErrorText(errno) + kept);
-        return false;
-    }
-    bool written = WriteAll(fd, bytes) && SyncFd(fd);
-    int err = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        err = errno;
-    }
-    if (!written) {
-        ::unlink(temp.c_str());
-        Report("preferences: could not write " + temp.string() + ": " + ErrorText(err) + kept);
-        return false;
-    }
-    if (::rename(temp.c_str(), file_.c_str()) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        Report("preferences: could not rename " + temp.string() + " to " + file_.string() + ": " +
-               ErrorText(err) + kept);
-        return false;
-    }
-    if (int syncErr = SyncFolder(folder_); syncErr != 0)
-        Report("preferences: saved " + file_.string() + " but could not sync " + folder_.string() + ": " +
-               ErrorText(syncErr) + "; the save may not survive a power loss");
-    return true;
+    const ReplaceResult result = ReplaceFileDurably(file_, bytes);
+    if (!result.replaced)
+        Report("preferences: " + result.problem + "; " + file_.string() + " keeps its previous content");
+    else if (!result.problem.empty())
+        Report("preferences: saved " + file_.string() + " but " + result.problem +
+               "; the save may not survive a power loss");
+    return result.replaced;
 }
 
 void FilePreferenceStore::Report(const std::string& line) const {

@@ -1,5 +1,6 @@
 #pragma once
 // The desktop preference store: the working copy lives in memory, Flush() makes it durable in one file.
+#include "backends/desktop/FileLock.h"
 #include "platform/PreferenceStore.h"
 
 #include <filesystem>
@@ -37,7 +38,6 @@ public:
     // Reads the file; one that cannot be read is moved aside to preferences.dat.damaged-<UTC time> and
     // the store starts empty.
     FilePreferenceStore(std::filesystem::path folder, Log log);
-    ~FilePreferenceStore() override;
     FilePreferenceStore(const FilePreferenceStore&) = delete;
     FilePreferenceStore& operator=(const FilePreferenceStore&) = delete;
 
@@ -55,7 +55,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path file_;
     Log log_;
-    int lockFd_ = -1;
+    std::optional<FileLock> lock_;
     bool keepsChanges_ = false;
     platform::PreferenceEntries saved_; // what the file on disk holds
 };

@@ -1,20 +1,17 @@
 #include "backends/desktop/LocalGameServices.h"
 
-#include "backends/desktop/FileCalls.h"
+#include "backends/desktop/DurableReplace.h"
+#include "backends/desktop/FileLock.h"
+#include "backends/desktop/MoveAside.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/Engine.h"
 
@@ -39,7 +36,56 @@ std::string PercentText(double percent) {
     return std::to_string(static_cast<int>(std::floor(percent))) + "%";
 }
 
+constexpr const char* kStartsEmpty = "; starting with no scores or achievements";
+
+struct RecordFile {
+    enum class Kind { Missing, Read, Damaged } kind;
+    LocalGameRecord record;
+    std::string problem; // why a damaged file was refused
+};
+
+RecordFile ReadRecordFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (status.type() == fs::file_type::not_found)
+        return {RecordFile::Kind::Missing, {}, {}};
+    if (status.type() != fs::file_type::regular)
+        return {RecordFile::Kind::Damaged, {}, "it is not a regular file"};
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > kMaxFileBytes)
+        return {RecordFile::Kind::Damaged, {}, ec ? ec.message() : "it is too large"};
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return {RecordFile::Kind::Damaged, {}, "it cannot be read"};
+    std::string problem;
+    if (std::optional<LocalGameRecord> record = DecodeLocalGameRecord(text, problem))
+        return {RecordFile::Kind::Read, std::move(*record), {}};
+    return {RecordFile::Kind::Damaged, {}, std::move(problem)};
+}
+
 } // namespace
+
+LocalGameRecord MergeLocalGameRecords(const LocalGameRecord& base, const LocalGameRecord& other) {
+    LocalGameRecord merged = base;
+    for (const auto& a : other.achievements) {
+        auto it = std::find_if(merged.achievements.begin(), merged.achievements.end(),
+                               [&](const auto& m) { return m.id == a.id; });
+        if (it == merged.achievements.end())
+            merged.achievements.push_back(a);
+        else
+            it->percent = std::max(it->percent, a.percent);
+    }
+    for (const auto& s : other.scores) {
+        auto it = std::find_if(merged.scores.begin(), merged.scores.end(),
+                               [&](const auto& m) { return m.board == s.board; });
+        if (it == merged.scores.end())
+            merged.scores.push_back(s);
+        else
+            it->best = std::max(it->best, s.best);
+    }
+    return merged;
+}
 
 std::string EncodeLocalGameRecord(const LocalGameRecord& record) {
     ordered_json out = {
@@ -109,81 +155,68 @@ void LocalGameServices::Report(const std::string& line) {
 }
 
 void LocalGameServices::Load() {
-    std::error_code ec;
-    const fs::file_status status = fs::status(file_, ec);
-    if (status.type() == fs::file_type::not_found)
-        return;
-    if (status.type() != fs::file_type::regular) {
-        MoveAside("it is not a regular file");
+    RecordFile read = ReadRecordFile(file_);
+    if (read.kind == RecordFile::Kind::Read) {
+        record_ = std::move(read.record);
         return;
     }
-    const std::uintmax_t size = fs::file_size(file_, ec);
-    if (ec || size > kMaxFileBytes) {
-        MoveAside(ec ? ec.message() : "it is too large");
+    if (read.kind == RecordFile::Kind::Missing)
+        return;
+    // Only under the lock: another game may be replacing the file this very moment.
+    FileLock lock(folder_ / LockName, FileLock::Mode::Wait);
+    if (!lock.Held()) {
+        Report(file_.string() + " could not be read (" + read.problem +
+               ") and is left in place: " + lock.Problem() + kStartsEmpty);
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        MoveAside("it cannot be read");
-        return;
-    }
-    std::string problem;
-    if (std::optional<LocalGameRecord> record = DecodeLocalGameRecord(text, problem))
+    if (std::optional<LocalGameRecord> record = ReadLocked())
         record_ = std::move(*record);
-    else
-        MoveAside(problem);
 }
 
-void LocalGameServices::MoveAside(const std::string& problem) {
-    const std::string unreadable = file_.string() + " could not be read (" + problem + ")";
-    const std::string base = file_.string() + ".damaged-" + UtcStamp();
-    for (int n = 1; n <= 100; ++n) {
-        const fs::path target = n == 1 ? base : base + "-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
-            continue;
-        if (::rename(file_.c_str(), target.c_str()) != 0) {
-            Report(unreadable + " nor moved to " + target.string() + ": " + ErrorText(errno) +
-                   "; starting with no scores or achievements");
-            return;
-        }
-        SyncFolder(folder_);
-        Report(unreadable + "; moved it to " + target.string() +
-               " and started with no scores or achievements");
-        return;
+// What the file holds now; a damaged file is moved aside and reads as empty. Nullopt when a damaged file
+// could not be moved, so it must not be written over.
+std::optional<LocalGameRecord> LocalGameServices::ReadLocked() {
+    RecordFile read = ReadRecordFile(file_);
+    if (read.kind != RecordFile::Kind::Damaged)
+        return std::move(read.record);
+    const std::string unreadable = file_.string() + " could not be read (" + read.problem + ")";
+    const MoveAsideResult moved = MoveAside(file_);
+    if (!moved.movedTo) {
+        Report(unreadable + " and " + moved.problem + "; it is left in place and not written over");
+        return std::nullopt;
     }
-    Report(unreadable +
-           " and no free name was found to move it aside; starting with no scores or achievements");
+    Report(unreadable + "; moved it to " + moved.movedTo->string());
+    return LocalGameRecord{};
 }
 
-// Written beside the file, made durable, then renamed over it: a crash leaves the old record or the
-// new one, never a mix.
-bool LocalGameServices::Save() {
+// Under the lock: read the file again, merge this game's record into it, and write the merge when it holds
+// anything the file lacks. True when the file holds all of record_.
+bool LocalGameServices::Store() {
+    const std::string kept = "; " + file_.string() + " keeps its previous content";
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    const fs::path temp = file_.string() + ".tmp";
-    const std::string kept = "; " + file_.string() + " keeps its previous content";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Report("could not create " + temp.string() + ": " + ErrorText(errno) + kept);
+    if (ec) {
+        Report("could not create " + folder_.string() + ": " + ec.message() + kept);
         return false;
     }
-    bool written = WriteAll(fd, EncodeLocalGameRecord(record_)) && SyncFd(fd);
-    int err = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        err = errno;
-    }
-    if (!written || ::rename(temp.c_str(), file_.c_str()) != 0) {
-        if (written)
-            err = errno;
-        ::unlink(temp.c_str());
-        Report("could not write " + file_.string() + ": " + ErrorText(err) + kept);
+    FileLock lock(folder_ / LockName, FileLock::Mode::Wait);
+    if (!lock.Held()) {
+        Report(lock.Problem() + kept);
         return false;
     }
-    SyncFolder(folder_);
-    return true;
+    const std::optional<LocalGameRecord> onDisk = ReadLocked();
+    if (!onDisk)
+        return false;
+    record_ = MergeLocalGameRecords(*onDisk, record_);
+    if (record_ == *onDisk)
+        return true;
+    const ReplaceResult result = ReplaceFileDurably(file_, EncodeLocalGameRecord(record_));
+    if (!result.replaced)
+        Report(result.problem + kept);
+    else if (!result.problem.empty())
+        Report("saved " + file_.string() + " but " + result.problem +
+               "; the save may not survive a power loss");
+    return result.replaced;
 }
 
 void LocalGameServices::Reply(Answer answer, bool success) {
@@ -200,30 +233,13 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
         Reply(std::move(answer), false);
         return;
     }
-    percent = std::clamp(percent, 0.0, 100.0);
-    auto it = std::find_if(record_.achievements.begin(), record_.achievements.end(),
-                           [&](const auto& a) { return a.id == achievementId; });
-    bool changed = true;
-    if (it == record_.achievements.end())
-        record_.achievements.push_back({achievementId, percent});
-    else if (it->percent < percent)
-        it->percent = percent;
-    else
-        changed = false;
-    Reply(std::move(answer), !changed || Save());
+    record_ = MergeLocalGameRecords(record_, {{{achievementId, std::clamp(percent, 0.0, 100.0)}}, {}});
+    Reply(std::move(answer), Store());
 }
 
 void LocalGameServices::ReportScore(const std::string& boardId, int64_t score, Answer answer) {
-    auto it = std::find_if(record_.scores.begin(), record_.scores.end(),
-                           [&](const auto& s) { return s.board == boardId; });
-    bool changed = true;
-    if (it == record_.scores.end())
-        record_.scores.push_back({boardId, score});
-    else if (it->best < score)
-        it->best = score;
-    else
-        changed = false;
-    Reply(std::move(answer), !changed || Save());
+    record_ = MergeLocalGameRecords(record_, {{}, {{boardId, score}}});
+    Reply(std::move(answer), Store());
 }
 
 GameServicesScreen LocalGameServices::Screen() const {

@@ -35,6 +35,9 @@ struct LocalGameRecord {
     bool operator==(const LocalGameRecord&) const = default;
 };
 
+// The higher progress and the higher best of each, and everything either holds; `base`'s order first.
+LocalGameRecord MergeLocalGameRecords(const LocalGameRecord& base, const LocalGameRecord& other);
+
 // {"format":1,"achievements":[{"id","percent"}...],"scores":[{"board","best"}...]}
 std::string EncodeLocalGameRecord(const LocalGameRecord& record);
 // Accepts what EncodeLocalGameRecord writes; anything else is refused with the reason in `problem`.
@@ -54,9 +57,12 @@ struct GameServicesScreen {
     std::string placeholder; // shown instead of rows when there are none
 };
 
+// Several games may share the folder: every save takes gameservices.lock, reads the file again and writes
+// the merge of it and this game's record, so neither game's best score or unlock is lost.
 class LocalGameServices : public platform::GameServices {
 public:
     static constexpr const char* FileName = "gameservices.json";
+    static constexpr const char* LockName = "gameservices.lock";
 
     // Reads folder/gameservices.json; a file that cannot be read is moved aside to
     // gameservices.json.damaged-<UTC time> and the record starts empty. Problems go to the engine's
@@ -65,9 +71,10 @@ public:
 
     void Activate() override {}
     void SignIn(Answer answer) override;
-    // Progress only rises; a report answers success once the file holds it.
+    // Progress only rises; a report answers success once the file holds it, and failure for as long as
+    // it does not, however often it is repeated.
     void ReportProgress(const std::string& achievementId, double percent, Answer answer) override;
-    // The leaderboard keeps the player's best score.
+    // The leaderboard keeps the player's best score; answered as ReportProgress is.
     void ReportScore(const std::string& boardId, int64_t score, Answer answer) override;
     void ShowAchievementsUI() override { open_ = GameServicesScreen::Kind::Achievements; }
     void ShowLeaderboardsUI() override { open_ = GameServicesScreen::Kind::Leaderboards; }
@@ -82,8 +89,8 @@ public:
 
 private:
     void Load();
-    void MoveAside(const std::string& problem);
-    bool Save();
+    std::optional<LocalGameRecord> ReadLocked();
+    bool Store();
     void Reply(Answer answer, bool success);
     void Report(const std::string& line);
 

@@ -1,9 +1,11 @@
 #include "backends/sdl/WindowPlacement.h"
 
+#include "backends/desktop/DurableReplace.h"
+
 #include <charconv>
 #include <fstream>
 #include <iterator>
-#include <system_error>
+#include <utility>
 
 namespace sdl {
 
@@ -53,21 +55,10 @@ WindowPlacement ReadPlacement(const std::filesystem::path& file) {
     return ParsePlacement(text);
 }
 
-bool WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << FormatPlacement(placement);
-        if (!out.flush())
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (!ec)
-        return true;
-    std::filesystem::remove(temporary, ec);
-    return false;
+std::string WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement) {
+    desktop::ReplaceResult result = desktop::ReplaceFileDurably(file, FormatPlacement(placement));
+    // A folder that could not be synced still holds the new size; losing it to a power cut costs nothing.
+    return result.replaced ? std::string() : std::move(result.problem);
 }
 
 } // namespace sdl

@@ -25,7 +25,8 @@ std::string FormatPlacement(const WindowPlacement& placement);
 
 // A missing or unreadable file gives the defaults.
 WindowPlacement ReadPlacement(const std::filesystem::path& file);
-// Replaces the file in one step (a temporary file renamed over it); false when it cannot be written.
-bool WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement);
+// Replaces the file durably (a crash leaves the old placement or the new); the reason in words when it
+// cannot be written, empty when it was.
+std::string WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement);
 
 } // namespace sdl

@@ -1,5 +1,6 @@
 #include "backends/desktop/FilePreferenceStore.h"
 #include "tests/unit/PreferenceFileSeal.h"
+#include "tests/unit/ScopedResourceLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,15 @@ std::vector<fs::path> DamagedFiles(const fs::path& folder) {
         if (entry.path().filename().string().starts_with("preferences.dat.damaged-"))
             found.push_back(entry.path());
     return found;
+}
+
+// Sorted names, so that a temporary file left behind shows.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Put(platform::PreferenceStore& store, const std::string& key, const platform::PreferenceValue& value) {
@@ -173,7 +183,7 @@ TEST_F(FilePreferenceStoreTest, FlushWritesOnlyWhenSomethingChanged) {
     store->SetInt("Coins", 11);
     store->Flush();
     EXPECT_NE(Inode(file_), written);
-    EXPECT_FALSE(fs::exists(folder_ / "preferences.dat.tmp"));
+    EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"preferences.dat", "preferences.lock"}));
 }
 
 TEST_F(FilePreferenceStoreTest, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
@@ -301,35 +311,36 @@ TEST_F(FilePreferenceStoreTest, SecondStoreOnTheFolderWorksInMemoryOnly) {
 TEST_F(FilePreferenceStoreTest, FailedWriteIsLoggedKeepsTheOldFileAndIsRetried) {
     const struct {
         const char* name;
-        std::function<void(const fs::path& temp)> breakTemp;
+        int resource;
+        std::function<rlim_t()> limit;
         const char* error;
     } failures[] = {
-        {"disk full", [](const fs::path& temp) { fs::create_symlink("/dev/full", temp); },
-         "No space left on device"},
-        {"temp name taken by a folder", [](const fs::path& temp) { fs::create_directory(temp); },
-         "Is a directory"},
+        {"disk full", RLIMIT_FSIZE, [] { return rlim_t{8}; }, "File too large"},
+        {"no file can be opened", RLIMIT_NOFILE, test_support::ScopedResourceLimit::NextFreeDescriptor,
+         "Too many open files"},
     };
     int value = 0;
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
-        const fs::path temp = folder_ / "preferences.dat.tmp";
         auto store = Open();
         store->SetInt("Coins", ++value);
         store->SetString(kSecretKey, kSecretValue);
         store->Flush();
         const std::string before = *ReadBytes(file_);
 
-        failure.breakTemp(temp);
         log_.clear();
         store->SetInt("Coins", ++value);
-        store->Flush();
+        {
+            test_support::ScopedResourceLimit limit(failure.resource, failure.limit());
+            store->Flush();
+        }
         ASSERT_EQ(log_.size(), 1u);
-        EXPECT_NE(log_[0].find(temp.string()), std::string::npos) << log_[0];
+        EXPECT_NE(log_[0].find(file_.string()), std::string::npos) << log_[0];
         EXPECT_NE(log_[0].find(failure.error), std::string::npos) << log_[0];
         EXPECT_EQ(ReadBytes(file_), before);
+        EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"preferences.dat", "preferences.lock"}))
+            << "the temporary file is removed";
 
-        std::error_code ec;
-        fs::remove_all(temp, ec);
         store->Flush();
         store.reset();
         EXPECT_EQ(Open()->GetInt("Coins", 0), value);

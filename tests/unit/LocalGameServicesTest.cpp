@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "backends/desktop/LocalGameServices.h"
 #include "engine/Engine.h"
@@ -78,7 +83,9 @@ TEST_F(LocalGameServicesTest, ReportsAreKeptOnDiskAndReadBackByTheNextLaunch) {
     LocalGameServices next(engine, folder);
     EXPECT_EQ(next.Record(), expected);
     EXPECT_TRUE(Damaged().empty());
-    EXPECT_FALSE(fs::exists(folder / "gameservices.json.tmp"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("gameservices.json.tmp"))
+            << "a temporary file was left: " << entry.path();
     EXPECT_TRUE(engine.GetLog().Lines().empty());
 
     std::string problem;
@@ -134,6 +141,110 @@ TEST_F(LocalGameServicesTest, FailedWriteAnswersFailureAndIsLogged) {
     local.SignIn(Keep());
     Deliver();
     EXPECT_EQ(answer, true) << "signing in locally needs no file";
+}
+
+TEST_F(LocalGameServicesTest, FailedSaveAnswersFailureUntilTheRecordIsOnDisk) {
+    // A file where the folder should be stops every file call, root's too.
+    const fs::path blocker = folder / "blocker";
+    WriteAll(blocker, "a file where the folder should be");
+    LocalGameServices local(engine, blocker / "data");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        answer.reset();
+        local.ReportScore("high", 5, Keep());
+        Deliver();
+        EXPECT_EQ(answer, false) << "attempt " << attempt << ": nothing is on disk yet";
+    }
+    answer.reset();
+    local.ReportProgress("bronze", 100, Keep());
+    Deliver();
+    EXPECT_EQ(answer, false);
+
+    fs::remove(blocker);
+    local.ReportScore("high", 5, Keep());
+    Deliver();
+    EXPECT_EQ(answer, true);
+    const LocalGameRecord expected{{{"bronze", 100}}, {{"high", 5}}};
+    EXPECT_EQ(LocalGameServices(engine, blocker / "data").Record(), expected)
+        << "the save that worked carries the reports that failed before it";
+}
+
+TEST_F(LocalGameServicesTest, TwoGamesOnOneFolderLoseNoScoreAndNoUnlock) {
+    LocalGameServices first(engine, folder);
+    LocalGameServices second(engine, folder);
+    first.ReportScore("high", 50, {});
+    second.ReportScore("high", 30, {}); // lower than what the first game saved
+    second.ReportProgress("silver", 100, {});
+    first.ReportProgress("bronze", 100, {});
+    first.ReportProgress("gold", 40, {});
+    second.ReportProgress("gold", 25, {});
+    second.ReportScore("low", 7, {});
+    first.ReportScore("low", 3, Keep());
+    Deliver();
+    EXPECT_EQ(answer, true);
+    EXPECT_TRUE(engine.GetLog().Lines().empty());
+
+    const LocalGameRecord expected{{{"silver", 100}, {"bronze", 100}, {"gold", 40}},
+                                   {{"high", 50}, {"low", 7}}};
+    EXPECT_EQ(LocalGameServices(engine, folder).Record(), expected);
+    EXPECT_EQ(first.Record(), expected) << "a save also brings in what the other game saved";
+}
+
+TEST_F(LocalGameServicesTest, TwoProcessesSavingAtOnceLoseNothing) {
+    // Each report comes from a game just started, which knows only what the file held when it opened, so
+    // a report lost to the other process's save in between would not be written again by a later one.
+    constexpr int kReports = 40;
+    const auto play = [&](const std::string& name) {
+        engine::Registry childRegistry;
+        platform::Services childServices;
+        engine::Engine childEngine{childRegistry, childServices, nullptr};
+        for (int n = 1; n <= kReports; ++n) {
+            LocalGameServices local(childEngine, folder);
+            local.ReportScore(name, n, {});
+            local.ReportProgress(name + "-" + std::to_string(n), 100, {});
+        }
+        std::_Exit(childEngine.GetLog().Lines().empty() ? 0 : 1);
+    };
+    pid_t children[2];
+    const std::string names[2] = {"left", "right"};
+    for (int i = 0; i < 2; ++i) {
+        children[i] = ::fork();
+        ASSERT_GE(children[i], 0);
+        if (children[i] == 0)
+            play(names[i]);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child logged a problem";
+    }
+    const LocalGameRecord record = LocalGameServices(engine, folder).Record();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(
+            std::find(record.scores.begin(), record.scores.end(), LocalGameRecord::Score{name, kReports}),
+            record.scores.end());
+        for (int n = 1; n <= kReports; ++n)
+            EXPECT_NE(std::find(record.achievements.begin(), record.achievements.end(),
+                                LocalGameRecord::Achievement{name + "-" + std::to_string(n), 100}),
+                      record.achievements.end())
+                << n;
+    }
+    EXPECT_EQ(record.scores.size(), 2u);
+    EXPECT_EQ(record.achievements.size(), 2u * kReports);
+}
+
+TEST_F(LocalGameServicesTest, FileDamagedWhileTheGameRunsIsMovedAsideByTheNextSave) {
+    LocalGameServices local(engine, folder);
+    local.ReportScore("high", 9, {});
+    WriteAll(File(), "written over by something else");
+    local.ReportProgress("bronze", 100, Keep());
+    Deliver();
+    EXPECT_EQ(answer, true);
+    const std::vector<fs::path> aside = Damaged();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadAll(aside.front()), "written over by something else");
+    EXPECT_EQ(LocalGameServices(engine, folder).Record(), (LocalGameRecord{{{"bronze", 100}}, {{"high", 9}}}))
+        << "this game's record is written again in full";
 }
 
 TEST_F(LocalGameServicesTest, ScreensShowTheRecordUntilClosed) {

@@ -771,9 +771,12 @@ TEST(SdlWindowPlacement, ReadsWhatItWritesAndIgnoresNonsense) {
     test_support::TempFolder temp{"tessarin-sdl"};
     fs::path file = temp.Path() / "window.txt";
     EXPECT_EQ(sdl::ReadPlacement(file), sdl::WindowPlacement{});
-    ASSERT_TRUE(sdl::WritePlacement(file, {700, 1200, true}));
+    ASSERT_EQ(sdl::WritePlacement(file, {700, 1200, true}), "");
     EXPECT_EQ(sdl::ReadPlacement(file), (sdl::WindowPlacement{700, 1200, true}));
-    EXPECT_FALSE(sdl::WritePlacement(temp.Path() / "no" / "such" / "folder.txt", {}));
+    const fs::path nowhere = temp.Path() / "no" / "such" / "folder.txt";
+    const std::string problem = sdl::WritePlacement(nowhere, {});
+    EXPECT_NE(problem.find(nowhere.string()), std::string::npos) << problem;
+    EXPECT_NE(problem.find("No such file or directory"), std::string::npos) << problem;
 }
 
 TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
