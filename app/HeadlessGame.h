@@ -102,6 +102,7 @@ public:
     const config::Settings& GetSettings() const { return settings_; }
     platform::PreferenceMap& GetPrefs() { return *prefs_; }
     headless::ScriptedWallClock& GetWallClock() { return wall_; }
+    // The slots as the session sees them; a caller may put its own provider in one before a launch.
     platform::Services& GetServices() { return services_; }
     const std::vector<std::string>& LogLines() { return GetEngine().GetLog().Lines(); }
 
