@@ -1,5 +1,5 @@
 #include "backends/desktop/FilePreferenceStore.h"
-#include "tests/unit/PreferenceFileSeal.h"
+#include "tests/support/PreferenceFileSeal.h"
 
 #include <gtest/gtest.h>
 

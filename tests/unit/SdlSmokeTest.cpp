@@ -43,8 +43,8 @@
 #include "engine/Particles.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
-#include "tests/unit/ScopedEnv.h"
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
