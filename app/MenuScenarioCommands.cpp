@@ -1,8 +1,5 @@
 #include "app/MenuScenarioCommands.h"
 
-#include <chrono>
-#include <ctime>
-#include <memory>
 #include <string>
 
 #include "app/LocalTimeText.h"
@@ -15,14 +12,6 @@ namespace app {
 
 namespace {
 using nlohmann::json;
-
-// The check's answer carries over a relaunch; the services and what they recorded belong to one launch.
-struct MenuServicesScript {
-    bool analyticsSucceeds = true;
-    std::unique_ptr<headless::RecordedAnalytics> analytics;
-    std::unique_ptr<headless::RecordedNotifications> notifications;
-    std::unique_ptr<headless::RecordedLinks> links;
-};
 
 json NotificationRecord(const headless::RecordedNotifications::Request& request) {
     using Op = headless::RecordedNotifications::Request::Op;
@@ -45,48 +34,36 @@ json NotificationRecord(const headless::RecordedNotifications::Request& request)
             {"fireTime", app::LocalTimeText(n.fireTime)},
             {"repeatInterval", n.repeatIntervalSeconds ? json(*n.repeatIntervalSeconds) : json(nullptr)}};
 }
+
+ScenarioStep ReadAnalytics(LineReader& r, ScenarioRunner&) {
+    std::string answer = r.Word("ok or fail");
+    if (answer != "ok" && answer != "fail")
+        r.Fail("analytics takes ok or fail");
+    bool succeeds = answer == "ok";
+    return [succeeds](ScenarioRunner& s) { s.Game().SetAnalyticsChecksSucceed(succeeds); };
+}
 } // namespace
 
 void AddMenuScenarioCommands(ScenarioRunner& runner) {
-    auto script = std::make_shared<MenuServicesScript>();
-    runner.AddCommand("analytics", {false, false, [script](LineReader& r, ScenarioRunner&) -> ScenarioStep {
-                                        std::string answer = r.Word("ok or fail");
-                                        if (answer != "ok" && answer != "fail")
-                                            r.Fail("analytics takes ok or fail");
-                                        bool succeeds = answer == "ok";
-                                        return [script, succeeds](ScenarioRunner&) {
-                                            script->analyticsSucceeds = succeeds;
-                                            if (script->analytics)
-                                                script->analytics->SetChecksSucceed(succeeds);
-                                        };
-                                    }});
-    runner.AddLaunchHook([script, &runner](platform::Services& services) {
-        script->analytics = std::make_unique<headless::RecordedAnalytics>(runner.GetEngine());
-        script->analytics->SetChecksSucceed(script->analyticsSucceeds);
-        script->notifications = std::make_unique<headless::RecordedNotifications>();
-        script->links = std::make_unique<headless::RecordedLinks>();
-        services.analytics = script->analytics.get();
-        services.notifications = script->notifications.get();
-        services.links = script->links.get();
-    });
-    runner.AddServiceRecord("analytics", [script] {
+    runner.AddCommand("analytics", {false, false, ReadAnalytics});
+    runner.AddServiceRecord("analytics", [&runner] {
         json records = json::array();
-        if (script->analytics)
-            for (const auto& event : script->analytics->Events())
+        if (const headless::RecordedAnalytics* analytics = runner.Game().GetAnalytics())
+            for (const auto& event : analytics->Events())
                 records.push_back({{"event", event.name}, {"params", event.params}});
         return records;
     });
-    runner.AddServiceRecord("notifications", [script] {
+    runner.AddServiceRecord("notifications", [&runner] {
         json records = json::array();
-        if (script->notifications)
-            for (const auto& request : script->notifications->Requests())
+        if (const headless::RecordedNotifications* notifications = runner.Game().GetNotifications())
+            for (const auto& request : notifications->Requests())
                 records.push_back(NotificationRecord(request));
         return records;
     });
-    runner.AddServiceRecord("links", [script] {
+    runner.AddServiceRecord("links", [&runner] {
         json records = json::array();
-        if (script->links)
-            for (const auto& url : script->links->Opened())
+        if (const headless::RecordedLinks* links = runner.Game().GetLinks())
+            for (const auto& url : links->Opened())
                 records.push_back(url);
         return records;
     });

@@ -1,7 +1,7 @@
 #pragma once
 // `tessarin --script FILE`: the whole game headless, under a script (the format is the scenario
 // file format of the project's shared documentation). Deterministic: seeded generator, fixed frames,
-// a scripted wall clock and scripted services.
+// a scripted wall clock and scripted services, all of them the headless game's.
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -9,16 +9,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
-#include "app/GameSession.h"
+#include "app/HeadlessGame.h"
 #include "app/ScriptReader.h"
-#include "backends/desktop/IcuLocale.h"
-#include "backends/headless/ScriptedWallClock.h"
-#include "backends/headless/SilentAudio.h"
-#include "engine/Input.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Services.h"
 
 namespace app {
 
@@ -30,6 +23,12 @@ struct ScenarioCommand {
     bool needsApp = false; // an error before the first start or load
     bool launches = false;
     std::function<ScenarioStep(LineReader&, ScenarioRunner&)> read;
+};
+
+// A check that did not hold (an expect, an until, a call with no live instance) or a game that could
+// not start: the run ends with exit code 1 after this one line.
+struct ScenarioFailure {
+    std::string line;
 };
 
 struct RunnerOptions {
@@ -50,72 +49,40 @@ public:
 
     // For commands of other files (fixtures, scripted services) and for the screenshot renderer.
     void AddCommand(const std::string& name, ScenarioCommand command);
-    // Called at each launch before the game starts, to give the launch its scripted services.
-    void AddLaunchHook(std::function<void(platform::Services&)> hook) {
-        launchHooks_.push_back(std::move(hook));
-    }
     // A member of `services` in the dump.
     void AddServiceRecord(const std::string& name, std::function<nlohmann::json()> record) {
         serviceRecords_[name] = std::move(record);
     }
-    bool Launched() const { return launched_; }
-    engine::Engine& GetEngine() { return session_->GetEngine(); }
-    GameSession& Session() { return *session_; }
-    platform::Services& Services() { return services_; }
+    HeadlessGame& Game() { return *game_; }
+    bool Launched() const { return game_->Launched(); }
+    engine::Engine& GetEngine() { return game_->GetEngine(); }
+    int ScreenWidth() const { return game_->ScreenWidth(); }
+    int ScreenHeight() const { return game_->ScreenHeight(); }
+    void Frames(long long count) { game_->Frames(count); }
+    // Where `dump` writes.
+    std::ostream& Out() { return *options_.out; }
 
     // The state as the dump shows it; Member gives one top-level member.
     nlohmann::json Dump();
     nlohmann::json Member(const std::string& name);
     nlohmann::json ValueAt(const std::string& path);
 
-    void Frames(long long count);
-    void QueueTap(float x, float y) { presses_.push_back({x, y}); }
-    void QueueKey(engine::Key key) { keyDowns_.push_back(key); }
-    double FrameTime() const { return dt_; }
-    int ScreenWidth() const { return width_; }
-    int ScreenHeight() const { return height_; }
-
 private:
     struct Line {
         int number;
         ScenarioStep step;
     };
-    struct Press {
-        float x, y;
-    };
-    void AddCoreCommands();
-    void NewSession();
-    void Launch(int screen, bool profileOnly);
-    void Relaunch();
-    void StepFrame(double gameDelta, double realDelta);
-    nlohmann::json Prefs() const;
+    nlohmann::json Prefs();
     nlohmann::json Pending();
 
     RunnerOptions options_;
+    std::unique_ptr<HeadlessGame> game_;
     std::map<std::string, ScenarioCommand> commands_;
-    std::vector<std::function<void(platform::Services&)>> launchHooks_;
     std::map<std::string, std::function<nlohmann::json()>> serviceRecords_;
-
-    config::Settings settings_;
-    platform::PreferenceMap prefs_;
-    headless::ScriptedWallClock wall_;
-    headless::SilentAudio audio_;
-    std::unique_ptr<desktop::IcuLocale> locale_;
-    platform::Services services_;
-    std::unique_ptr<GameSession> session_;
-
-    std::string culture_ = "en-US";
-    std::string version_;
-    int32_t seed_ = 1;
-    int width_ = 1080, height_ = 1920;
-    double dt_ = 1.0 / 60.0;
-    bool launched_ = false;
-    long long framesRun_ = 0;
-    std::vector<Press> presses_;
-    std::vector<std::pair<int, Press>> releases_;
-    std::vector<engine::Key> keyDowns_, keyUps_;
 };
 
+// The commands of the format itself: settings before a launch, launches, frames, input, checks.
+void AddCoreScenarioCommands(ScenarioRunner& runner);
 // Adds the commands that live with the game code they serve (fixtures, scripted services).
 void AddScenarioExtensions(ScenarioRunner& runner);
 

@@ -1,14 +1,11 @@
 // One engine frame, headless: a screen with nothing to do, and one of 200 pictures with a few
-// behaviours that update every frame. Each reports the heap allocations a warm frame makes, counted by
-// this binary's own global operator new.
+// behaviours that update every frame. Each reports the heap allocations a warm frame makes: operator
+// new and the C libraries' mallocs, as the play frames' count (none in sanitizer builds).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstddef>
-#include <cstdlib>
 #include <functional>
-#include <new>
+#include <optional>
 #include <string>
 
 #include "engine/Behaviour.h"
@@ -17,45 +14,11 @@
 #include "engine/Registry.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
-std::atomic<std::size_t> allocations{0};
-
-void* Allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    for (;;) {
-        if (void* p = std::malloc(size == 0 ? 1 : size))
-            return p;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using test_support::AllocationCounter;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kObjects = 200;
@@ -94,11 +57,13 @@ private:
 };
 
 void RunFrames(benchmark::State& state, Rig& rig) {
-    std::size_t before = allocations.load(std::memory_order_relaxed);
+    std::optional<AllocationCounter> counter(std::in_place, AllocationCounter::Scope::AlsoCMalloc);
     for (auto _ : state)
         rig.engine.Frame(kFrame, kFrame);
-    auto made = static_cast<double>(allocations.load(std::memory_order_relaxed) - before);
-    state.counters["allocs/frame"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
+    auto made = static_cast<double>(counter->Count());
+    counter.reset();
+    if (AllocationCounter::CountsCMalloc())
+        state.counters["allocs/frame"] = benchmark::Counter(made, benchmark::Counter::kAvgIterations);
 }
 
 void BM_FrameIdle(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // Any bytes as preferences.dat: opening the store must not crash, and a file it accepts must be exactly
 // the file it would write for what it read (anything else should have been refused as damaged).
 #include "backends/desktop/FilePreferenceStore.h"
-#include "tests/unit/PreferenceFileSeal.h"
+#include "tests/support/PreferenceFileSeal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
-#include "app/GameSession.h"
-#include "backends/desktop/IcuLocale.h"
-#include "backends/headless/ScriptedWallClock.h"
-#include "backends/headless/SilentAudio.h"
-#include "config/Settings.h"
+#include "app/HeadlessGame.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Error.h"
 #include "platform/Ads.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Services.h"
 #include "profile/InventoryController.h"
 
 namespace Tessarin {
@@ -153,25 +148,13 @@ private:
 // The game on the fixture menu (an advert controller and a coin counter), with the service above.
 class AdsGame {
 public:
-    static constexpr double Frame = 1.0 / 60.0;
-
     explicit AdsGame(bool withService = true)
-        : dir_(std::filesystem::path(TESSARIN_FIXTURES) / "ads"),
-          settings_(config::Settings::LoadDefaults(dir_ / "settings.json")), audio_(dir_ / "sfx"),
-          locale_("en-US") {
-        services_.prefs = &prefs;
-        services_.wallClock = &wall_;
-        services_.locale = &locale_;
-        services_.ads = withService ? &ads : nullptr;
-        session_ = std::make_unique<app::GameSession>(app::SessionOptions{dir_, "1.0", 1}, settings_,
-                                                      services_, &audio_);
+        : game_(Options(withService ? &ads : nullptr)), prefs(game_.GetPrefs()) {
         ads.engine = &Engine();
     }
 
     void Launch() {
-        session_->Launch(0);
-        session_->LoadProfileOnly();
-        Step();
+        game_.Launch(0, true);
         auto fake = std::make_unique<FakeReceivers>(Engine().GetWorld());
         receivers = fake.get();
         Manager().SetZoneReceivers(std::move(fake));
@@ -187,21 +170,17 @@ public:
         return video;
     }
 
-    void Step() { Engine().Frame(Frame, Frame); }
-    void Run(double seconds) {
-        double end = Engine().GetTime().game + seconds - 1e-9;
-        while (Engine().GetTime().game < end)
-            Step();
-    }
+    void Step() { game_.Frames(1); }
+    void Run(double seconds) { game_.RunFor(seconds); }
 
-    engine::Engine& Engine() { return session_->GetEngine(); }
+    engine::Engine& Engine() { return game_.GetEngine(); }
     AdsManager& Manager() { return *AdsManager::Instance; }
     bool Logged(const std::string& line) {
-        const auto& lines = Engine().GetLog().Lines();
+        const auto& lines = game_.LogLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     bool LoggedPart(const std::string& part) {
-        const auto& lines = Engine().GetLog().Lines();
+        const auto& lines = game_.LogLines();
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
@@ -212,17 +191,21 @@ public:
     }
 
     ManualAds ads;
-    platform::PreferenceMap prefs;
     FakeReceivers* receivers = nullptr;
 
 private:
-    std::filesystem::path dir_;
-    config::Settings settings_;
-    headless::ScriptedWallClock wall_;
-    headless::SilentAudio audio_;
-    desktop::IcuLocale locale_;
-    platform::Services services_;
-    std::unique_ptr<app::GameSession> session_;
+    static app::HeadlessOptions Options(platform::Ads* service) {
+        app::HeadlessOptions options;
+        options.dataDir = std::filesystem::path(TESSARIN_FIXTURES) / "ads";
+        options.version = "1.0";
+        options.services.ads = service;
+        return options;
+    }
+
+    app::HeadlessGame game_;
+
+public:
+    platform::PreferenceMap& prefs;
 };
 
 std::vector<std::string> Lines(engine::Engine& engine) {

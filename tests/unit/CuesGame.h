@@ -1,21 +1,15 @@
 #pragma once
 // The game on the small fixture screen of the coin counter and the sound and particle players
-// (tests/fixtures/cues), with headless services, stepped one frame at a time.
+// (tests/fixtures/cues): the headless game with sounds and flushes recorded, one frame at a time.
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/GameSession.h"
-#include "backends/desktop/IcuLocale.h"
-#include "backends/headless/ScriptedWallClock.h"
+#include "app/HeadlessGame.h"
 #include "backends/headless/SilentAudio.h"
-#include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Services.h"
 
 namespace cues_test {
 
@@ -50,51 +44,31 @@ public:
 
     static std::filesystem::path Dir() { return std::filesystem::path(TESSARIN_FIXTURES) / "cues"; }
 
-    CuesGame() : audio(Dir() / "sfx"), settings_(config::Settings::LoadDefaults(Dir() / "settings.json")) {
-        services_.prefs = &prefs;
-        services_.wallClock = &wall_;
-        services_.locale = &locale_;
-        session_ = std::make_unique<app::GameSession>(app::SessionOptions{Dir(), "1.0", 1}, settings_,
-                                                      services_, &audio);
-    }
+    CuesGame() : audio(Dir() / "sfx"), game_(Options(prefs, audio)) {}
 
     // Opens the fixture screen as the scenario runner's `load 0` does (or without the profile).
-    void Launch(bool loadProfile = true) {
-        session_->Launch(0);
-        if (loadProfile)
-            session_->LoadProfileOnly();
-        Step();
-    }
-    void Step() { Engine().Frame(Frame, Frame); }
-    void Run(double seconds) {
-        double end = Engine().GetTime().game + seconds - 1e-9;
-        while (Engine().GetTime().game < end)
-            Step();
-    }
+    void Launch(bool loadProfile = true) { game_.Launch(0, loadProfile); }
+    void Step() { game_.Frames(1); }
+    void Run(double seconds) { game_.RunFor(seconds); }
 
-    engine::Engine& Engine() { return session_->GetEngine(); }
-    template <class T> T& Get() {
-        T* found = Engine().template FindInstance<T>();
-        if (!found)
-            throw std::runtime_error("no live instance");
-        return *found;
-    }
-    engine::GameObject& Object(const char* path) {
-        engine::GameObject* o = Engine().GetWorld().Find(path);
-        if (!o)
-            throw std::runtime_error(std::string("no object ") + path);
-        return *o;
-    }
+    engine::Engine& Engine() { return game_.GetEngine(); }
+    template <class T> T& Get() { return game_.Instance<T>(); }
+    engine::GameObject& Object(const std::string& path) { return game_.Object(path); }
 
     CountingPrefs prefs;
     RecordingAudio audio;
 
 private:
-    config::Settings settings_;
-    headless::ScriptedWallClock wall_;
-    desktop::IcuLocale locale_{"en-US"};
-    platform::Services services_;
-    std::unique_ptr<app::GameSession> session_;
+    static app::HeadlessOptions Options(CountingPrefs& prefs, RecordingAudio& audio) {
+        app::HeadlessOptions options;
+        options.dataDir = Dir();
+        options.version = "1.0";
+        options.prefs = &prefs;
+        options.audio = &audio;
+        return options;
+    }
+
+    app::HeadlessGame game_;
 };
 
 } // namespace cues_test

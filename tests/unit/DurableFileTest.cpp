@@ -1,8 +1,8 @@
 // The durable replace and the move-aside that every store on disk writes through.
 #include "backends/desktop/DurableReplace.h"
 #include "backends/desktop/MoveAside.h"
-#include "tests/unit/ScopedResourceLimit.h"
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScopedResourceLimit.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

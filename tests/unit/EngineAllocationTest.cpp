@@ -8,7 +8,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Particles.h"
-#include "tests/unit/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/unit/EngineHarness.h"
 
 namespace enginetest {
@@ -52,7 +52,7 @@ protected:
     EngineAllocationTest() { BEHAVIOUR(registry, Busy).OP(Beat).OP(Nudge).OP(Loop).OP(Blink); }
 
     std::size_t AllocationsOver(int frames) {
-        testsupport::AllocationCounter counter;
+        test_support::AllocationCounter counter;
         for (int i = 0; i < frames; ++i)
             engine.Frame(kFrame, kFrame);
         return counter.Count();

@@ -1,6 +1,6 @@
 #include "backends/desktop/FilePreferenceStore.h"
-#include "tests/unit/PreferenceFileSeal.h"
-#include "tests/unit/ScopedResourceLimit.h"
+#include "tests/support/PreferenceFileSeal.h"
+#include "tests/support/ScopedResourceLimit.h"
 
 #include <gtest/gtest.h>
 

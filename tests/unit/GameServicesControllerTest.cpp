@@ -5,21 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/GameSession.h"
+#include "app/HeadlessGame.h"
 #include "app/ScenarioRunner.h"
 #include "app/StateDump.h"
-#include "backends/desktop/IcuLocale.h"
 #include "backends/headless/RecordedGameServices.h"
-#include "backends/headless/ScriptedWallClock.h"
-#include "backends/headless/SilentAudio.h"
-#include "config/Settings.h"
 #include "engine/Engine.h"
 #include "gameplay/GameProps.h"
 #include "gameplay/PlayAchievements.h"
 #include "online/GameServiceIds.h"
 #include "online/GameServicesController.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Services.h"
 
 namespace Tessarin {
 namespace {
@@ -31,46 +25,34 @@ using Score = headless::RecordedGameServices::ScoreReport;
 // client (or none), stepped one frame at a time.
 class GameServicesGame {
 public:
-    static constexpr double Frame = 1.0 / 60.0;
     static std::filesystem::path Dir() { return std::filesystem::path(TESSARIN_FIXTURES) / "gameservices"; }
 
     explicit GameServicesGame(bool withClient = true)
-        : settings_(config::Settings::LoadDefaults(Dir() / "settings.json")), audio_(Dir() / "sfx") {
-        services_.prefs = &prefs_;
-        services_.wallClock = &wall_;
-        services_.locale = &locale_;
-        session_ = std::make_unique<app::GameSession>(app::SessionOptions{Dir(), "1.0", 1}, settings_,
-                                                      services_, &audio_);
-        if (withClient) {
-            client = std::make_unique<headless::RecordedGameServices>(Engine());
-            services_.gameServices = client.get();
-        }
-    }
+        : game_(Options(withClient)), client(game_.GetGameServices()) {}
 
     // The menu screen with its controller; its first frame has run.
-    void Launch() {
-        session_->Launch(0);
-        Step();
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            Engine().Frame(Frame, Frame);
-    }
-    engine::Engine& Engine() { return session_->GetEngine(); }
-    engine::Registry& Registry() { return session_->GetRegistry(); }
+    void Launch() { game_.Launch(0, false); }
+    void Step(int frames = 1) { game_.Frames(frames); }
+    engine::Engine& Engine() { return game_.GetEngine(); }
+    engine::Registry& Registry() { return game_.GetRegistry(); }
     GameServicesController& Controller() { return *GameServicesController::instance; }
-    const std::vector<std::string>& Log() { return Engine().GetLog().Lines(); }
-
-    std::unique_ptr<headless::RecordedGameServices> client;
+    const std::vector<std::string>& Log() { return game_.LogLines(); }
 
 private:
-    config::Settings settings_;
-    platform::PreferenceMap prefs_;
-    headless::ScriptedWallClock wall_;
-    desktop::IcuLocale locale_{"en-US"};
-    headless::SilentAudio audio_;
-    platform::Services services_;
-    std::unique_ptr<app::GameSession> session_;
+    static app::HeadlessOptions Options(bool withClient) {
+        app::HeadlessOptions options;
+        options.dataDir = Dir();
+        options.version = "1.0";
+        if (!withClient)
+            options.services.gameServices = nullptr;
+        return options;
+    }
+
+    app::HeadlessGame game_;
+
+public:
+    // The scripted client, or null.
+    headless::RecordedGameServices* client;
 };
 
 TEST(GameServicesControllerTest, SignsInOnceOnItsFirstFrameAndKeepsTheAnswer) {

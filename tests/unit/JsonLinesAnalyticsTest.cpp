@@ -14,15 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/GameSession.h"
-#include "backends/desktop/IcuLocale.h"
+#include "app/HeadlessGame.h"
 #include "backends/desktop/JsonLinesAnalytics.h"
-#include "backends/headless/ScriptedWallClock.h"
-#include "backends/headless/SilentAudio.h"
-#include "config/Settings.h"
 #include "gameplay/GameProps.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Services.h"
 
 namespace {
 
@@ -122,24 +116,17 @@ TEST_F(JsonLinesAnalyticsTest, AnEventThatCannotBeWrittenIsReportedWithoutItsPar
 TEST_F(JsonLinesAnalyticsTest, TheMenuTakesTheWorkersAnswer) {
     for (bool unwritable : {false, true}) {
         SCOPED_TRACE(unwritable ? "unwritable" : "writable");
-        const fs::path data = TESSARIN_DATA;
-        config::Settings settings = config::Settings::LoadDefaults(data / "settings.json");
-        platform::PreferenceMap prefs;
-        headless::ScriptedWallClock wall;
-        desktop::IcuLocale locale("en-US");
-        headless::SilentAudio audio(data / "sfx");
-        platform::Services services;
-        services.prefs = &prefs;
-        services.wallClock = &wall;
-        services.locale = &locale;
-        app::GameSession session(app::SessionOptions{data, "1.0", 1}, settings, services, &audio);
+        app::HeadlessOptions options;
+        options.dataDir = TESSARIN_DATA;
+        options.version = "1.0";
+        app::HeadlessGame game(options);
         // Destroyed first, so a check still running ends before the engine it reports to.
         auto analytics = std::make_unique<desktop::JsonLinesAnalytics>(
             unwritable ? Unwritable() : folder_ / "data", nullptr);
-        services.analytics = analytics.get();
+        game.GetServices().analytics = analytics.get();
 
-        engine::Engine& engine = session.GetEngine();
-        session.Launch(0);
+        engine::Engine& engine = game.GetEngine();
+        game.Launch(0, false);
         const std::string warning = std::string("Could not resolve all analytics dependencies: ") +
                                     desktop::JsonLinesAnalytics::FailureName;
         auto answered = [&] {
@@ -148,7 +135,7 @@ TEST_F(JsonLinesAnalyticsTest, TheMenuTakesTheWorkersAnswer) {
                    std::find(lines.begin(), lines.end(), warning) != lines.end();
         };
         for (int frame = 0; frame < 1000 && !answered(); ++frame) {
-            engine.Frame(1 / 60.0, 1 / 60.0);
+            game.Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_TRUE(answered());

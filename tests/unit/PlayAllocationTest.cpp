@@ -7,7 +7,7 @@
 #include "PlayGame.h"
 #include "gameplay/GameGUIController.h"
 #include "gameplay/GameProps.h"
-#include "tests/unit/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace Tessarin {
 namespace {
@@ -50,7 +50,7 @@ TEST(PlayAllocationTest, FramesOfPlayAllocateNothingOnceWarm) {
     const int score = gui.m_CurrentScore;
     const int stage = gui.CurrentBonusIndex;
 
-    testsupport::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     Play(game, 60 * 20);
     const std::size_t allocations = counter.Count();
     EXPECT_EQ(allocations, 0u);

@@ -1,26 +1,20 @@
 #pragma once
-// The play screen on its own, as the scenario runner's `load 1` opens it: the game's data (or a fixture
-// data folder), headless services, frames of 1/60 s, and input queued for the next frame.
+// The play screen on its own, as the scenario runner's `load 1` opens it: the headless game on the
+// game's data (or a fixture data folder), frames of 1/60 s, with the play screen's own helpers.
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/GameSession.h"
-#include "backends/desktop/IcuLocale.h"
-#include "backends/headless/ScriptedWallClock.h"
+#include "app/HeadlessGame.h"
 #include "backends/headless/SilentAudio.h"
-#include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Particles.h"
 #include "gameplay/GameGUIController.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Services.h"
 
 namespace play_test {
 
@@ -45,60 +39,25 @@ public:
         return std::filesystem::path(TESSARIN_FIXTURES) / "play-two-planks";
     }
 
-    explicit PlayGame(std::filesystem::path dataDir = GameData(), int32_t seed = 1)
-        : audio(dataDir / "sfx"), settings_(config::Settings::LoadDefaults(dataDir / "settings.json")) {
-        services_.prefs = &prefs;
-        services_.wallClock = &wall_;
-        services_.locale = &locale_;
-        session_ = std::make_unique<app::GameSession>(app::SessionOptions{std::move(dataDir), "1.0", seed},
-                                                      settings_, services_, &audio);
-    }
+    explicit PlayGame(const std::filesystem::path& dataDir = GameData(), int32_t seed = 1)
+        : audio(dataDir / "sfx"), game_(Options(dataDir, seed, audio)), prefs(game_.GetPrefs()) {}
 
     // Launches on the play screen with the player profile loaded, and runs its first frame.
     void Launch(int width = 1080, int height = 1920) {
-        Engine().GetInput().SetScreenSize(width, height);
-        session_->Launch(1);
-        session_->LoadProfileOnly();
-        Step();
+        game_.SetScreenSize(width, height);
+        game_.Launch(1, true);
     }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            StepOnce(Frame);
-    }
+    void Step(int frames = 1) { game_.Frames(frames); }
     // One frame of the given length (game time is held to at most 1/3 s a frame).
-    void StepOnce(double seconds) {
-        auto& input = Engine().GetInput();
-        using Kind = engine::Input::PointerEvent::Kind;
-        for (const auto& [id, x, y] : releases_)
-            input.QueuePointer(Kind::Up, id, x, y);
-        releases_.clear();
-        for (engine::Key k : keyUps_)
-            input.QueueKey(k, false);
-        keyUps_.clear();
-        for (size_t i = 0; i < presses_.size(); ++i) {
-            input.QueuePointer(Kind::Down, static_cast<int>(i), presses_[i].first, presses_[i].second);
-            releases_.push_back({static_cast<int>(i), presses_[i].first, presses_[i].second});
-        }
-        presses_.clear();
-        for (engine::Key k : keyDowns_) {
-            input.QueueKey(k, true);
-            keyUps_.push_back(k);
-        }
-        keyDowns_.clear();
-        Engine().Frame(seconds, seconds);
-    }
-    void Run(double seconds) {
-        const double end = Engine().GetTime().game + seconds - 1e-9;
-        while (Engine().GetTime().game < end)
-            Step();
-    }
+    void StepOnce(double seconds) { game_.StepFrame(seconds, seconds); }
+    void Run(double seconds) { game_.RunFor(seconds); }
 
     // Input of the next frame: a press (released before the frame after) or a key going down.
-    void Tap(float x, float y) { presses_.emplace_back(x, y); }
-    void Key(engine::Key key) { keyDowns_.push_back(key); }
-    void StrikeLeft() { Tap(static_cast<float>(Engine().GetInput().ScreenWidth()) / 4, 960); }
-    void StrikeRight() { Tap(static_cast<float>(Engine().GetInput().ScreenWidth()) * 3 / 4, 960); }
+    void Tap(float x, float y) { game_.Tap(x, y); }
+    void Key(engine::Key key) { game_.Key(key); }
+    void StrikeLeft() { game_.Strike(false); }
+    void StrikeRight() { game_.Strike(true); }
 
     // The lowest plank's halves, chosen (as the scenario runner's `plank 0 ...` does).
     void DealLowest(bool leftWood, bool rightWood) { Gui().m_CurrentPlank->ShowHalves(leftWood, rightWood); }
@@ -111,40 +70,32 @@ public:
             Step();
     }
 
-    engine::Engine& Engine() { return session_->GetEngine(); }
-    Tessarin::GameGUIController& Gui() {
-        auto* gui = Engine().FindInstance<Tessarin::GameGUIController>();
-        if (!gui)
-            throw std::runtime_error("no live GameGUIController");
-        return *gui;
-    }
-    engine::GameObject& Object(const std::string& path) {
-        engine::GameObject* o = Engine().GetWorld().Find(path);
-        if (!o)
-            throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    engine::Engine& Engine() { return game_.GetEngine(); }
+    app::HeadlessGame& Game() { return game_; }
+    Tessarin::GameGUIController& Gui() { return game_.Instance<Tessarin::GameGUIController>(); }
+    engine::GameObject& Object(const std::string& path) { return game_.Object(path); }
     int ParticlePlays(const std::string& effect) {
         return Object("Particles/" + effect).Get<engine::Particles>()->PlayCount();
     }
-    const std::vector<std::string>& Log() { return Engine().GetLog().Lines(); }
+    const std::vector<std::string>& Log() { return game_.LogLines(); }
 
-    platform::PreferenceMap prefs;
     CountingAudio audio;
 
 private:
-    struct Release {
-        int id;
-        float x, y;
-    };
-    config::Settings settings_;
-    headless::ScriptedWallClock wall_;
-    desktop::IcuLocale locale_{"en-US"};
-    platform::Services services_;
-    std::unique_ptr<app::GameSession> session_;
-    std::vector<std::pair<float, float>> presses_;
-    std::vector<Release> releases_;
-    std::vector<engine::Key> keyDowns_, keyUps_;
+    static app::HeadlessOptions Options(const std::filesystem::path& dataDir, int32_t seed,
+                                        CountingAudio& audio) {
+        app::HeadlessOptions options;
+        options.dataDir = dataDir;
+        options.seed = seed;
+        options.version = "1.0";
+        options.audio = &audio;
+        return options;
+    }
+
+    app::HeadlessGame game_;
+
+public:
+    platform::PreferenceMap& prefs;
 };
 
 } // namespace play_test

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/unit/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "backends/desktop/LocalAdNetwork.h"
 #include "backends/desktop/LocalGameServices.h"
 #include "backends/sdl/AdNetworkOverlay.h"
@@ -28,7 +27,8 @@
 #include "engine/Input.h"
 #include "engine/Registry.h"
 #include "platform/Services.h"
-#include "tests/unit/ScopedEnv.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST_F(SdlOverlayDrawTest, SteadyFramesAllocateNothing) {
     };
     for (int i = 0; i < 10; ++i)
         frame();
-    testsupport::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     for (int i = 0; i < 60; ++i)
         frame();
     const std::size_t allocations = counter.Count();

@@ -19,11 +19,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/GameSession.h"
+#include "app/HeadlessGame.h"
 #include "app/WindowApp.h"
-#include "backends/desktop/IcuLocale.h"
-#include "backends/headless/ScriptedWallClock.h"
-#include "backends/headless/SilentAudio.h"
 #include "backends/sdl/FillGeometry.h"
 #include "backends/sdl/FrameLimiter.h"
 #include "backends/sdl/InputMapper.h"
@@ -46,8 +43,8 @@
 #include "engine/Particles.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
-#include "tests/unit/ScopedEnv.h"
-#include "tests/unit/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -142,32 +139,20 @@ bool IsBright(SDL_Color c) {
     return c.r > 200 && c.g > 200 && c.b > 200;
 }
 
-// The fixture screen, launched in a session of its own with headless services.
+// The fixture screen, launched in a headless game of its own.
 struct FixtureSession {
-    explicit FixtureSession(const fs::path& data)
-        : settings(config::Settings::LoadDefaults(data / "settings.json")), audio(data / "sfx"),
-          locale("en-US") {
-        services.prefs = &prefs;
-        services.wallClock = &wall;
-        services.locale = &locale;
-        session = std::make_unique<app::GameSession>(app::SessionOptions{data, "test", 1}, settings, services,
-                                                     &audio);
-        session->Launch(0);
-        Frames(1);
-    }
-    engine::Engine& Engine() { return session->GetEngine(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            Engine().Frame(1 / 60.0, 1 / 60.0);
+    explicit FixtureSession(const fs::path& data) : game(Options(data)) { game.Launch(0, false); }
+    engine::Engine& Engine() { return game.GetEngine(); }
+    void Frames(int n) { game.Frames(n); }
+
+    static app::HeadlessOptions Options(const fs::path& data) {
+        app::HeadlessOptions options;
+        options.dataDir = data;
+        options.version = "test";
+        return options;
     }
 
-    config::Settings settings;
-    platform::PreferenceMap prefs;
-    headless::ScriptedWallClock wall;
-    headless::SilentAudio audio;
-    desktop::IcuLocale locale;
-    platform::Services services;
-    std::unique_ptr<app::GameSession> session;
+    app::HeadlessGame game;
 };
 
 // ---------------------------------------------------------------------------------------------------

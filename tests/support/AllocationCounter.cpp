@@ -1,22 +1,50 @@
-// The test binary's global operator new and delete: malloc and free, counted while an
-// AllocationCounter is alive on the calling thread.
-#include "tests/unit/AllocationCounter.h"
+// The global operator new and delete of a binary that counts: the C library's malloc and free,
+// counted while an AllocationCounter is alive on the calling thread; and, outside sanitizer builds,
+// malloc itself, so the C libraries' own allocations can be counted too.
+#include "tests/support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_SUPPORT_COUNTS_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_SUPPORT_COUNTS_MALLOC 0
+#endif
+#endif
+#ifndef TEST_SUPPORT_COUNTS_MALLOC
+#define TEST_SUPPORT_COUNTS_MALLOC 1
+#endif
+
+#if TEST_SUPPORT_COUNTS_MALLOC
+// glibc's allocator under its exported name; free, calloc, realloc and the rest stay glibc's.
+extern "C" void* __libc_malloc(std::size_t size) noexcept;
+#endif
+
 namespace {
 
 thread_local int liveCounters = 0;
-thread_local std::size_t allocations = 0;
+thread_local int liveMallocCounters = 0;
+thread_local std::size_t newCalls = 0;
+thread_local std::size_t mallocCalls = 0;
+
+// Operator new goes past the counting malloc below, so that no allocation counts twice.
+void* CMalloc(std::size_t size) {
+#if TEST_SUPPORT_COUNTS_MALLOC
+    return __libc_malloc(size);
+#else
+    return std::malloc(size);
+#endif
+}
 
 void* Allocate(std::size_t size) {
     if (liveCounters > 0)
-        ++allocations;
+        ++newCalls;
     if (size == 0)
         size = 1;
     for (;;) {
-        if (void* p = std::malloc(size))
+        if (void* p = CMalloc(size))
             return p;
         std::new_handler handler = std::get_new_handler();
         if (!handler)
@@ -27,7 +55,7 @@ void* Allocate(std::size_t size) {
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
     if (liveCounters > 0)
-        ++allocations;
+        ++newCalls;
     auto alignment = static_cast<std::size_t>(align);
     if (alignment < sizeof(void*))
         alignment = sizeof(void*);
@@ -52,21 +80,41 @@ template <class F> void* NoThrow(F&& allocate) noexcept {
 
 } // namespace
 
-namespace testsupport {
+namespace test_support {
 
-AllocationCounter::AllocationCounter() : start_(allocations) {
+AllocationCounter::AllocationCounter(Scope scope)
+    : scope_(scope), newStart_(newCalls), mallocStart_(mallocCalls) {
     ++liveCounters;
+    if (scope_ == Scope::AlsoCMalloc)
+        ++liveMallocCounters;
 }
 
 AllocationCounter::~AllocationCounter() {
     --liveCounters;
+    if (scope_ == Scope::AlsoCMalloc)
+        --liveMallocCounters;
 }
 
 std::size_t AllocationCounter::Count() const {
-    return allocations - start_;
+    std::size_t count = newCalls - newStart_;
+    if (scope_ == Scope::AlsoCMalloc)
+        count += mallocCalls - mallocStart_;
+    return count;
 }
 
-} // namespace testsupport
+bool AllocationCounter::CountsCMalloc() {
+    return TEST_SUPPORT_COUNTS_MALLOC != 0;
+}
+
+} // namespace test_support
+
+#if TEST_SUPPORT_COUNTS_MALLOC
+extern "C" void* malloc(std::size_t size) noexcept {
+    if (liveMallocCounters > 0)
+        ++mallocCalls;
+    return __libc_malloc(size);
+}
+#endif
 
 void* operator new(std::size_t size) {
     return Allocate(size);
