@@ -42,7 +42,6 @@
 #include "config/ScreenLoader.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
-#include "platform/NullNotifications.h"
 #include "platform/Services.h"
 
 namespace app {
@@ -253,7 +252,6 @@ int RunWindow(const WindowOptions& options) {
     // lets go of while it is torn down reaches a service that is gone.
     std::unique_ptr<desktop::LocalAdNetwork> ads;
     std::unique_ptr<desktop::LocalGameServices> gameServices;
-    std::unique_ptr<platform::NullNotifications> notifications;
 
     int exitCode = 0;
     FrameStats stats;
@@ -266,10 +264,8 @@ int RunWindow(const WindowOptions& options) {
         forward.log = &engine.GetLog();
         ads = std::make_unique<desktop::LocalAdNetwork>(engine, adOptions, std::random_device{}());
         gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder);
-        notifications = std::make_unique<platform::NullNotifications>(engine);
         services.ads = ads.get();
         services.gameServices = gameServices.get();
-        services.notifications = notifications.get();
         // Gone before the engine, whose log its dependency checks may still write to; out of the game's
         // reach before it goes.
         desktop::JsonLinesAnalytics analytics(folder, log);
