@@ -6,7 +6,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "frontend/SFXManager.h"
-#include "platform/NullAds.h"
 #include "platform/Services.h"
 #include "profile/CoinInfo.h"
 #include "profile/InventoryController.h"
@@ -89,11 +88,7 @@ void AdsManager::Awake() {
 }
 
 platform::Ads& AdsManager::Service() {
-    if (platform::Ads* ads = GetEngine().Services().ads)
-        return *ads;
-    if (!noService_)
-        noService_ = std::make_unique<platform::NullAds>(GetEngine());
-    return *noService_;
+    return *GetEngine().Services().ads;
 }
 
 void AdsManager::Write(const std::string& line) {

@@ -87,7 +87,6 @@ private:
     void Write(const std::string& line);
 
     std::unique_ptr<AdZoneReceivers> receivers_;
-    std::unique_ptr<platform::Ads> noService_; // when the app gave no advertising service
     // Each shown video is numbered; the one whose close is not decided yet is "in flight". A reward
     // reported for any other number comes too late to pay.
     uint64_t videosShown_ = 0;

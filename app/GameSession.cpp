@@ -12,6 +12,7 @@ GameSession::GameSession(const SessionOptions& options, const config::Settings& 
     registry_.ResetClassState();
     Tessarin::ConfigureGame(settings_);
     engine_ = std::make_unique<engine::Engine>(registry_, services_, audio);
+    nulls_ = std::make_unique<platform::NullServices>(*engine_, services_);
     engine_->SetVersionName(options.versionName);
     engine_->GetRandom().InitState(options.seed);
     engine_->SetFixedStep(settings_.GetNumber("engine.fixedStep"));
@@ -27,6 +28,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Launch(int firstScreen) {
+    FillEmptyServices();
     loader_ = std::make_unique<config::ScreenLoader>(dataDir_);
     // A screen whose file is missing fails when it is loaded, with its own line.
     for (const auto& [number, file] : Tessarin::GameScreens())

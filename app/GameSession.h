@@ -8,6 +8,7 @@
 #include "config/ScreenLoader.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
+#include "platform/NullServices.h"
 #include "platform/Services.h"
 
 namespace app {
@@ -29,9 +30,14 @@ public:
     engine::Registry& GetRegistry() { return registry_; }
     const config::Settings& GetSettings() const { return settings_; }
 
-    // Reads and checks every screen's layout data (throws config::LayoutError), captures the device
-    // culture and asks for the first screen; the next frame loads it.
+    // Fills the empty service slots, reads and checks every screen's layout data (throws
+    // config::LayoutError), captures the device culture and asks for the first screen; the next frame
+    // loads it.
     void Launch(int firstScreen);
+    // Puts a null provider in every service slot that is empty. Launch does it; a backend that takes a
+    // service away while the game still runs does it again. The session's providers leave their slots
+    // when it ends.
+    void FillEmptyServices() { nulls_->FillEmpty(); }
     // Loads the player profile as the main menu would, and nothing else of its start-up.
     void LoadProfileOnly();
 
@@ -41,6 +47,9 @@ private:
     platform::Services& services_;
     std::filesystem::path dataDir_;
     std::unique_ptr<config::ScreenLoader> loader_;
+    // Made with the engine, which they log and answer to; they outlive it, as the game may still call
+    // them while it is torn down.
+    std::unique_ptr<platform::NullServices> nulls_;
     std::unique_ptr<engine::Engine> engine_;
 };
 

@@ -46,7 +46,7 @@ public:
     AudioOutput* Audio() { return audio_; }
     // The game's generator (seeded for tournaments) and the one for looks and sound variants.
     Random& GetRandom() { return random_; }
-    Random& CosmeticRandom() { return cosmetic_; }
+    Random& GetCosmeticRandom() { return cosmetic_; }
 
     // Screens by number. The builder creates a screen's objects (from its layout data) and returns.
     void SetScreenBuilder(std::function<void(Engine&, int screen)> builder) {

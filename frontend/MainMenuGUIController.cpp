@@ -15,8 +15,6 @@
 #include "online/MES_DeepLinkManager.h"
 #include "platform/Analytics.h"
 #include "platform/LinkOpener.h"
-#include "platform/NullAnalytics.h"
-#include "platform/NullLinkOpener.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
 #include "profile/InventoryController.h"
@@ -95,11 +93,7 @@ void MainMenuGUIController::CreateServiceObjects() {
 }
 
 platform::Analytics& MainMenuGUIController::AnalyticsService() {
-    if (platform::Analytics* service = GetEngine().Services().analytics)
-        return *service;
-    if (!m_NoAnalytics)
-        m_NoAnalytics = std::make_unique<platform::NullAnalytics>(GetEngine());
-    return *m_NoAnalytics;
+    return *GetEngine().Services().analytics;
 }
 
 void MainMenuGUIController::CheckAnalyticsDependencies() {

@@ -2,7 +2,6 @@
 // The main menu, the screen the app opens on. Besides its buttons it owns the app's start-up: the
 // profile, the one-time migration of older saved data, the long-lived service objects, the analytics
 // check, the reminders, the sound switch, the game-services ids and the unlocked totems.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 namespace platform {
 class Analytics;
 class LinkOpener;
-class NullAnalytics;
-class NullLinkOpener;
 } // namespace platform
 
 namespace Tessarin {
@@ -102,12 +99,9 @@ private:
     void CheckAnalyticsDependencies();
     void UnlockTotems();
     engine::Animator& PanelAnimator() const;
-    // The platform's services, or logged no-ops where the app gave none.
+    // The platform's services (logged no-ops where the platform has none).
     platform::Analytics& AnalyticsService();
     platform::LinkOpener& LinkService();
-
-    std::unique_ptr<platform::NullAnalytics> m_NoAnalytics;
-    std::unique_ptr<platform::NullLinkOpener> m_NoLinks;
 };
 
 } // namespace Tessarin

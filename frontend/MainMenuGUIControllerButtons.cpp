@@ -6,7 +6,6 @@
 #include "gameplay/GameProps.h"
 #include "online/GameServicesController.h"
 #include "platform/LinkOpener.h"
-#include "platform/NullLinkOpener.h"
 #include "platform/Services.h"
 
 namespace Tessarin {
@@ -115,11 +114,7 @@ void MainMenuGUIController::InvokedOpenLevel() {
 }
 
 platform::LinkOpener& MainMenuGUIController::LinkService() {
-    if (platform::LinkOpener* links = GetEngine().Services().links)
-        return *links;
-    if (!m_NoLinks)
-        m_NoLinks = std::make_unique<platform::NullLinkOpener>(GetEngine());
-    return *m_NoLinks;
+    return *GetEngine().Services().links;
 }
 
 } // namespace Tessarin

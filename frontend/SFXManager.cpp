@@ -17,7 +17,7 @@ void PlayVariant(engine::Engine& engine, engine::AudioSource& source,
                  std::span<const engine::Clip> variants) {
     if (source.clip.name.empty() && !variants.empty())
         source.clip = variants[static_cast<size_t>(
-            engine.CosmeticRandom().Range(0, static_cast<int32_t>(variants.size())))];
+            engine.GetCosmeticRandom().Range(0, static_cast<int32_t>(variants.size())))];
     source.Play();
 }
 

@@ -7,7 +7,6 @@
 #include "engine/GameObject.h"
 #include "gameplay/GameProps.h"
 #include "platform/GameServices.h"
-#include "platform/NullGameServices.h"
 #include "platform/Services.h"
 
 namespace Tessarin {
@@ -33,11 +32,7 @@ void GameServicesController::OnDestroy() {
 }
 
 platform::GameServices& GameServicesController::Client() {
-    if (platform::GameServices* client = GetEngine().Services().gameServices)
-        return *client;
-    if (!m_NoClient)
-        m_NoClient = std::make_unique<platform::NullGameServices>(GetEngine());
-    return *m_NoClient;
+    return *GetEngine().Services().gameServices;
 }
 
 void GameServicesController::InitGameServices() {

@@ -2,7 +2,6 @@
 // Owns the game-services sign-in and the reports: achievement progress for each totem reached, and the
 // best score on the high-score leaderboard. One controller lives for the whole process.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "engine/Behaviour.h"
@@ -11,7 +10,6 @@
 
 namespace platform {
 class GameServices;
-class NullGameServices;
 } // namespace platform
 
 namespace Tessarin {
@@ -50,11 +48,10 @@ public:
     static void ResetClassState();
 
 private:
-    // The platform's client, or a logged no-op where the app gave none.
+    // The platform's client (a logged no-op where the platform has none).
     platform::GameServices& Client();
 
     bool m_SignInAsked = false;
-    std::unique_ptr<platform::NullGameServices> m_NoClient;
 };
 
 } // namespace Tessarin

@@ -12,7 +12,9 @@ class Notifications;
 class LinkOpener;
 
 // Every service outside the game code, as the app chose them for this run (desktop, headless or a
-// test's). The app fills every member; a service it has no real provider for gets a logged no-op.
+// test's). The app sets the ones it has a provider for; the game session puts a null provider
+// (platform/NullServices.h) in every slot left empty before any game code runs, so game code never
+// finds one empty.
 struct Services {
     PreferenceStore* prefs = nullptr;
     WallClock* wallClock = nullptr;

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "platform/NullNotifications.h"
+#include "platform/Notifications.h"
 #include "platform/Services.h"
 
 namespace Tessarin {
@@ -22,11 +22,7 @@ void LocalNotificationController::OnDestroy() {
 }
 
 platform::Notifications& LocalNotificationController::Service() {
-    if (platform::Notifications* service = GetEngine().Services().notifications)
-        return *service;
-    if (!m_NoService)
-        m_NoService = std::make_unique<platform::NullNotifications>(GetEngine());
-    return *m_NoService;
+    return *GetEngine().Services().notifications;
 }
 
 void LocalNotificationController::CancelAll() {

@@ -1,7 +1,6 @@
 #pragma once
 // The notification sender: the app's one door to the local-notification service. The main menu creates
 // it from a template at its first start-up; it then lives until the app ends.
-#include <memory>
 
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
@@ -9,8 +8,7 @@
 
 namespace platform {
 class Notifications;
-class NullNotifications;
-} // namespace platform
+}
 
 namespace Tessarin {
 
@@ -33,10 +31,8 @@ public:
     static void ResetClassState();
 
 private:
-    // The platform's service, or a logged no-op where the app gave none.
+    // The platform's service (a logged no-op where the platform has none).
     platform::Notifications& Service();
-
-    std::unique_ptr<platform::NullNotifications> m_NoService;
 };
 
 } // namespace Tessarin

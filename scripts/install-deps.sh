@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there. Needs root (as on a fresh machine).
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ clang-14 lld-14 libclang-rt-14-dev pkg-config git
+    cmake ninja-build g++ clang-14 lld-14 libclang-rt-14-dev clang-format-14 pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev libicu-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: gcc -O2, then clang 14 with AddressSanitizer and
-# UndefinedBehaviorSanitizer (linked with lld), which also runs the fuzz targets' short smoke runs.
+# Checks the format and the layers' includes first (they take seconds), then builds and runs every
+# test twice: gcc -O2, then clang 14 with AddressSanitizer and UndefinedBehaviorSanitizer (linked with
+# lld), which also runs the fuzz targets' short smoke runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+
+echo "== format and layers"
+"$root/scripts/check-format.sh"
+"$root/scripts/check-layers.py"
 
 echo "== gcc 12, -O2"
 cmake -S "$root" -B "$root/build/gcc" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null

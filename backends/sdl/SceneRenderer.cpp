@@ -16,9 +16,6 @@ namespace sdl {
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.f;
-// FNV-1a, 64 bits: the fingerprint of what a frame draws.
-constexpr uint64_t kFingerprintSeed = 14695981039346656037ull;
-constexpr uint64_t kFingerprintPrime = 1099511628211ull;
 
 Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(engine::Clamp01(value) * 255.f));
@@ -66,14 +63,14 @@ void SceneRenderer::Draw(const engine::World& world, int width, int height, cons
         // What this frame would draw, only noted (the pictures and texts it needs are made); a
         // texture freed since may have left its address to another, so the counts of frees count too.
         noting_ = true;
-        fingerprint_ = kFingerprintSeed;
+        fingerprint_ = {};
         Noted(width, height);
         DrawRoots(world);
         noting_ = false;
         const uint64_t freed[] = {pictures_.Freed(), texts_.Freed(), overlay ? overlay->fingerprint : 0};
         Note(freed, sizeof freed);
     }
-    if (!frame || !frameDrawn_ || fingerprint_ != drawnFingerprint_) {
+    if (!frame || !frameDrawn_ || fingerprint_.Value() != drawnFingerprint_) {
         if (frame)
             SDL_SetRenderTarget(renderer_, frame);
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -85,7 +82,7 @@ void SceneRenderer::Draw(const engine::World& world, int width, int height, cons
         SDL_RenderSetClipRect(renderer_, nullptr);
         if (overlay && overlay->draw)
             overlay->draw();
-        drawnFingerprint_ = fingerprint_;
+        drawnFingerprint_ = fingerprint_.Value();
         frameDrawn_ = frame != nullptr;
     }
     if (frame) {
@@ -128,9 +125,7 @@ SDL_Texture* SceneRenderer::Frame(int width, int height) {
 }
 
 void SceneRenderer::Note(const void* bytes, size_t size) {
-    const auto* byte = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < size; ++i)
-        fingerprint_ = (fingerprint_ ^ byte[i]) * kFingerprintPrime;
+    fingerprint_.Add(bytes, size);
 }
 
 void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 origin) {

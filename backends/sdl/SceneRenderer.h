@@ -10,6 +10,7 @@
 #include "backends/sdl/LogLine.h"
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/TextCache.h"
+#include "engine/Fnv1a.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -82,7 +83,8 @@ private:
     Letterbox box_;
     SDL_Rect area_{};
     bool noting_ = false;
-    uint64_t fingerprint_ = 0, drawnFingerprint_ = 0;
+    engine::Fnv1a fingerprint_; // of what this frame draws
+    uint64_t drawnFingerprint_ = 0;
     SDL_Texture* frame_ = nullptr;
     int frameWidth_ = 0, frameHeight_ = 0;
     bool frameDrawn_ = false, frameFailed_ = false;

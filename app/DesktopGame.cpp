@@ -1,0 +1,53 @@
+#include "app/DesktopGame.h"
+
+#include <chrono>
+#include <iostream>
+#include <random>
+
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+// A new deal every time the game is opened; tournaments seed the generator themselves.
+int32_t FreshSeed() {
+    auto now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<int32_t>((now ^ (now >> 32) ^ static_cast<uint64_t>(getpid())) & 0x7fffffff);
+}
+} // namespace
+
+void LogForward::Write(const std::string& line) const {
+    if (log)
+        log->Write(line);
+    else
+        std::cerr << line << '\n';
+}
+
+DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
+                         const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions)
+    : log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
+      prefs(folder, log), links(log),
+      session(SessionOptions{dataDir, TESSARIN_VERSION, FreshSeed()}, settings, services, &audio),
+      analytics(folder, log) {
+    engine::Engine& engine = session.GetEngine();
+    engine.GetLog().keep = 1000;
+    engine.GetLog().sink = [](const std::string& line) { std::cerr << line << '\n'; };
+    forward.log = &engine.GetLog();
+    ads = std::make_unique<desktop::LocalAdNetwork>(engine, adOptions, std::random_device{}());
+    gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder);
+    services.prefs = &prefs;
+    services.wallClock = &wallClock;
+    services.locale = &locale;
+    services.links = &links;
+    services.ads = ads.get();
+    services.gameServices = gameServices.get();
+    services.analytics = &analytics;
+}
+
+DesktopGame::~DesktopGame() {
+    forward.log = nullptr;
+    services.analytics = nullptr;
+    session.FillEmptyServices();
+}
+
+} // namespace app

@@ -1,0 +1,61 @@
+#pragma once
+// The game with the real services of a desktop. Members are declared in the order of their lifetimes:
+// each one is made before, and destroyed after, every member below it.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameSession.h"
+#include "backends/desktop/FilePreferenceStore.h"
+#include "backends/desktop/IcuLocale.h"
+#include "backends/desktop/JsonLinesAnalytics.h"
+#include "backends/desktop/LocalAdNetwork.h"
+#include "backends/desktop/LocalGameServices.h"
+#include "backends/desktop/SystemWallClock.h"
+#include "backends/sdl/LogLine.h"
+#include "backends/sdl/MixerAudio.h"
+#include "backends/sdl/SdlLinkOpener.h"
+#include "config/Settings.h"
+#include "engine/Engine.h"
+#include "platform/Services.h"
+
+namespace app {
+
+// Lines of the backend and the services: to the engine's log while the game runs, to stderr before
+// and after.
+struct LogForward {
+    engine::Log* log = nullptr;
+    void Write(const std::string& line) const;
+};
+
+struct DesktopGame {
+    // folder: the player's data folder (desktop::DefaultDataFolder()).
+    DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
+                const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions);
+    // Takes analytics out of the game's reach before it goes, and stops forwarding to the engine's log.
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    engine::Engine& Engine() { return session.GetEngine(); }
+
+    LogForward forward;
+    sdl::LogLine log;
+    // Sounds and stores outlive every object of the game.
+    sdl::MixerAudio audio;
+    desktop::FilePreferenceStore prefs;
+    desktop::SystemWallClock wallClock;
+    desktop::IcuLocale locale;
+    sdl::SdlLinkOpener links;
+    // Made with the engine, which they post their answers to; they outlive it, so that nothing the
+    // game lets go of while it is torn down reaches a service that is gone.
+    std::unique_ptr<desktop::LocalAdNetwork> ads;
+    std::unique_ptr<desktop::LocalGameServices> gameServices;
+    // What the game reaches; notifications are left to the session's null provider.
+    platform::Services services;
+    GameSession session;
+    // Gone before the engine, whose log its dependency checks may still write to.
+    desktop::JsonLinesAnalytics analytics;
+};
+
+} // namespace app

@@ -1,0 +1,152 @@
+#include "app/WindowLoop.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/AutoPlay.h"
+#include "app/OverlayFingerprint.h"
+#include "backends/sdl/AdNetworkOverlay.h"
+#include "backends/sdl/FrameLimiter.h"
+#include "backends/sdl/GameServicesOverlay.h"
+#include "backends/sdl/InputMapper.h"
+#include "backends/sdl/OverlayInput.h"
+#include "backends/sdl/SceneRenderer.h"
+#include "backends/sdl/WindowState.h"
+#include "config/ScreenLoader.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kFont = "DejaVuSans-Bold.ttf";
+
+// Hands the events since the last frame to the window, the overlays, the input and the game; true when
+// the player closed the window. Focus and visibility changes reach the game as pause and resume.
+bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput& overlays,
+                sdl::InputMapper& input, engine::Engine& engine, bool& paused) {
+    bool closed = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            closed = true;
+        } else if (event.type == SDL_WINDOWEVENT) {
+            window.Handle(event.window);
+            if (auto nowPaused = state.Handle(event.window); nowPaused && *nowPaused != paused) {
+                if (*nowPaused)
+                    input.ReleaseAll(engine.GetInput());
+                paused = *nowPaused;
+                engine.PostPause(paused);
+            }
+        } else {
+            const bool windowKey =
+                (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && window.HandleKey(event.key);
+            if (!windowKey && !overlays.Take(event, input))
+                input.Handle(event, engine.GetInput());
+        }
+    }
+    return closed;
+}
+
+} // namespace
+
+int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer& renderer,
+              const WindowOptions& options, const LaunchMoment& launch, FrameStats& stats) {
+    engine::Engine& engine = game.Engine();
+    sdl::SceneRenderer scene(renderer.renderer, options.dataDir / "art", options.dataDir / "fonts" / kFont,
+                             game.log);
+    sdl::WindowState state;
+    sdl::InputMapper input;
+    AutoPlay autoplay;
+    int pixelsWide = 1, pixelsHigh = 1;
+    sdl::OverlayInput overlays({
+        [&](float x, float y) { return game.ads->Tap(x, y, pixelsWide, pixelsHigh); },
+        [&] { return game.ads->CoversWindow(); },
+        [&] { return game.gameServices->CloseScreen(); },
+    });
+    sdl::FrameLimiter limiter(renderer.vsync);
+    bool paused = false, closing = false;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 loopStart = SDL_GetPerformanceCounter();
+    Uint64 previous = loopStart;
+
+    // The services' screens go into the scene's composed frame, so an unchanged window costs a copy.
+    desktop::LocalAdNetwork::View adView;
+    desktop::GameServicesScreen servicesScreen;
+    uint64_t renders = 0;
+    sdl::SceneRenderer::Overlay overlay;
+    overlay.draw = [&] {
+        // Adverts last: they take a tap before a services screen does.
+        sdl::DrawGameServicesOverlay(renderer.renderer, scene.Texts(), servicesScreen, pixelsWide,
+                                     pixelsHigh);
+        sdl::DrawAdOverlay(renderer.renderer, scene.Texts(), adView, pixelsWide, pixelsHigh);
+    };
+    engine.render = [&] {
+        if (!state.Visible())
+            return;
+        game.ads->FillView(pixelsWide, pixelsHigh, adView);
+        servicesScreen = game.gameServices->Screen();
+        overlay.fingerprint = OverlayFingerprint(adView, servicesScreen, ++renders);
+        scene.Draw(engine.GetWorld(), pixelsWide, pixelsHigh, &overlay);
+        SDL_RenderPresent(renderer.renderer);
+        if (stats.presented++ == 0 && launch.processAge)
+            stats.startup =
+                *launch.processAge +
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - launch.at).count();
+    };
+    int exitCode = 0;
+    for (long long frame = 0;; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const double delta = static_cast<double>(frameStart - previous) / frequency;
+        previous = frameStart;
+        if (frame >= 2)
+            stats.longest = std::max(stats.longest, delta);
+
+        int pointsWide = 1, pointsHigh = 1;
+        window.SizeInPoints(pointsWide, pointsHigh);
+        SDL_GetRendererOutputSize(renderer.renderer, &pixelsWide, &pixelsHigh);
+        input.SetWindowSize(pointsWide, pointsHigh, pixelsWide, pixelsHigh);
+        engine.GetInput().SetScreenSize(pixelsWide, pixelsHigh);
+
+        if (options.autoplay)
+            autoplay.Step(engine);
+        const bool wasPaused = paused;
+        closing = PumpEvents(window, state, overlays, input, engine, paused) || closing;
+        if (options.seconds > 0 && static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
+            closing = true;
+        // Closing tells the game it goes to the background first, as leaving a phone app does, so
+        // it saves; that frame is the last.
+        if (closing && !paused) {
+            paused = true;
+            engine.PostPause(true);
+        }
+        try {
+            engine.Frame(delta, delta);
+        } catch (const config::LayoutError& e) {
+            std::cerr << e.what() << '\n';
+            exitCode = 1;
+            break;
+        } catch (const std::exception& e) {
+            std::cerr << "tessarin: " << e.what() << '\n';
+            exitCode = 1;
+            break;
+        }
+        // The store is made durable when the app goes to the background, after the game has
+        // had the notice (and saved what it keeps).
+        if (paused && !wasPaused)
+            game.prefs.Flush();
+        if (frame == 0)
+            stats.firstFrame = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        if (closing || engine.QuitRequested())
+            break;
+        if (state.Visible())
+            limiter.Wait(engine.TargetFrameRate());
+        else
+            SDL_WaitEventTimeout(nullptr, 100); // nothing to draw: wake for events, ten frames a second
+    }
+    engine.render = nullptr;
+    return exitCode;
+}
+
+} // namespace app

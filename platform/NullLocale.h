@@ -1,0 +1,24 @@
+#pragma once
+// The locale where the platform offers none: the device culture reads as en-US, the culture a desktop
+// falls back on when its own is unknown; each reading writes one line to the log.
+#include "platform/Locale.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace platform {
+
+class NullLocale : public Locale {
+public:
+    static constexpr const char* FallbackCulture = "en-US";
+
+    explicit NullLocale(engine::Engine& engine) : engine_(engine) {}
+
+    std::string DeviceCultureName() const override;
+
+private:
+    engine::Engine& engine_;
+};
+
+} // namespace platform
