@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "PlayGame.h"
@@ -13,6 +14,7 @@
 #include "gameplay/GameGUIController.h"
 #include "gameplay/GameProps.h"
 #include "profile/InventoryController.h"
+#include "tests/support/TempFolder.h"
 
 namespace Tessarin {
 namespace {
@@ -92,13 +94,12 @@ TEST(PlayScreenStartTest, AResumedRunTakesTheCarriedValues) {
 class BadLayoutTest : public testing::Test {
 protected:
     void SetUp() override { Fresh(); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // The fixture as it is, again.
     void Fresh() {
-        dir = std::filesystem::path(testing::TempDir()) /
-              ("play-layout-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
+        // A folder of its own each time: runs of this suite in other build trees share /tmp.
+        temp.emplace("tessarin-play-layout");
+        dir = temp->Path();
         std::filesystem::create_directories(dir / "screens");
         const auto fixture = PlayGame::TwoPlanks();
         for (const char* link : {"art", "sfx", "settings.json"})
@@ -127,6 +128,7 @@ protected:
         return {};
     }
 
+    std::optional<test_support::TempFolder> temp;
     std::filesystem::path dir;
     json layout;
 };
