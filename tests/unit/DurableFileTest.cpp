@@ -1,6 +1,7 @@
 // The durable replace and the move-aside that every store on disk writes through.
 #include "backends/desktop/DurableReplace.h"
 #include "backends/desktop/MoveAside.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScopedResourceLimit.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,23 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<std::string> FilesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test_support::FilesIn;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 TEST(DurableReplaceTest, WritesANewFileAndReplacesAnOldOneWholeAndPrivate) {
     test_support::TempFolder temp{"tessarin-durable"};

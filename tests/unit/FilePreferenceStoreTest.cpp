@@ -1,4 +1,5 @@
 #include "backends/desktop/FilePreferenceStore.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PreferenceFileSeal.h"
 #include "tests/support/ScopedResourceLimit.h"
 
@@ -24,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using desktop::FilePreferenceStore;
 using platform::PreferenceEntries;
+using test_support::FilesIn;
+using test_support::WriteBytes;
 
 // Stored by the tests below; no log line may ever show them.
 const std::string kSecretKey = "AccessToken";
@@ -34,10 +37,6 @@ std::optional<std::string> ReadBytes(const fs::path& path) {
     if (!in)
         return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 ino_t Inode(const fs::path& path) {
@@ -51,15 +50,6 @@ std::vector<fs::path> DamagedFiles(const fs::path& folder) {
         if (entry.path().filename().string().starts_with("preferences.dat.damaged-"))
             found.push_back(entry.path());
     return found;
-}
-
-// Sorted names, so that a temporary file left behind shows.
-std::vector<std::string> FilesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void Put(platform::PreferenceStore& store, const std::string& key, const platform::PreferenceValue& value) {

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Registry.h"
 #include "platform/Services.h"
+#include "tests/support/FileBytes.h"
 
 namespace desktop {
 namespace {
@@ -25,14 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = GameServicesScreen::Kind;
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 class LocalGameServicesTest : public testing::Test {
 protected:
@@ -108,12 +103,12 @@ TEST_F(LocalGameServicesTest, DamagedFileIsMovedAsideAndAFreshRecordStarts) {
     for (const std::string& bytes : damaged) {
         for (const fs::path& old : Damaged())
             fs::remove(old);
-        WriteAll(File(), bytes);
+        WriteBytes(File(), bytes);
         LocalGameServices local(engine, folder);
         EXPECT_EQ(local.Record(), LocalGameRecord()) << bytes;
         const std::vector<fs::path> aside = Damaged();
         ASSERT_EQ(aside.size(), 1u) << bytes;
-        EXPECT_EQ(ReadAll(aside.front()), bytes);
+        EXPECT_EQ(ReadBytes(aside.front()), bytes);
         EXPECT_FALSE(fs::exists(File()));
         ASSERT_FALSE(engine.GetLog().Lines().empty());
         EXPECT_NE(engine.GetLog().Lines().back().find("moved it to " + aside.front().string()),
@@ -130,7 +125,7 @@ TEST_F(LocalGameServicesTest, DamagedFileIsMovedAsideAndAFreshRecordStarts) {
 }
 
 TEST_F(LocalGameServicesTest, FailedWriteAnswersFailureAndIsLogged) {
-    WriteAll(folder / "blocker", "a file where the folder should be");
+    WriteBytes(folder / "blocker", "a file where the folder should be");
     LocalGameServices local(engine, folder / "blocker" / "data");
     local.ReportScore("high", 5, Keep());
     Deliver();
@@ -146,7 +141,7 @@ TEST_F(LocalGameServicesTest, FailedWriteAnswersFailureAndIsLogged) {
 TEST_F(LocalGameServicesTest, FailedSaveAnswersFailureUntilTheRecordIsOnDisk) {
     // A file where the folder should be stops every file call, root's too.
     const fs::path blocker = folder / "blocker";
-    WriteAll(blocker, "a file where the folder should be");
+    WriteBytes(blocker, "a file where the folder should be");
     LocalGameServices local(engine, blocker / "data");
     for (int attempt = 0; attempt < 3; ++attempt) {
         answer.reset();
@@ -236,13 +231,13 @@ TEST_F(LocalGameServicesTest, TwoProcessesSavingAtOnceLoseNothing) {
 TEST_F(LocalGameServicesTest, FileDamagedWhileTheGameRunsIsMovedAsideByTheNextSave) {
     LocalGameServices local(engine, folder);
     local.ReportScore("high", 9, {});
-    WriteAll(File(), "written over by something else");
+    WriteBytes(File(), "written over by something else");
     local.ReportProgress("bronze", 100, Keep());
     Deliver();
     EXPECT_EQ(answer, true);
     const std::vector<fs::path> aside = Damaged();
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadAll(aside.front()), "written over by something else");
+    EXPECT_EQ(ReadBytes(aside.front()), "written over by something else");
     EXPECT_EQ(LocalGameServices(engine, folder).Record(), (LocalGameRecord{{{"bronze", 100}}, {{"high", 9}}}))
         << "this game's record is written again in full";
 }
