@@ -4,10 +4,12 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/Error.h"
 #include "engine/GameObject.h"
 #include "frontend/MainMenuGUIController.h"
 #include "gameplay/GameGUIController.h"
+#include "rewards/RandomGiftController.h"
 
 namespace Tessarin {
 
@@ -26,8 +28,8 @@ engine::Button& ButtonAt(engine::GameObject& from, std::initializer_list<size_t>
 }
 
 // Each operation of another controller that a zone calls is one function here. The tournament
-// doubling and the gift controller are not part of the game yet: until they are, their receivers
-// answer "gone" and the advert controller logs that.
+// doubling is not part of the game yet: until it is, its receiver answers "gone" and the advert
+// controller logs that.
 class GameZoneReceivers : public AdZoneReceivers {
 public:
     std::optional<VideoPanels> PanelsOf(ZoneScreen screen) override {
@@ -60,8 +62,12 @@ public:
     }
     // Plug point: ShowgameOverDoubleMES(prize) of the play screen's controller, when it is there.
     bool ShowgameOverDoubleMES(int32_t) override { return false; }
-    // Plug point: SetDoubleReward(prize) of the gift controller of the current screen, if it has one.
-    bool SetDoubleReward(int32_t) override { return false; }
+    bool SetDoubleReward(int32_t prize) override {
+        RandomGiftController* gift = engine::Engine::Current().FindInstance<RandomGiftController>();
+        if (gift)
+            gift->SetDoubleReward(prize);
+        return gift != nullptr;
+    }
 
     void MakeRetryButtonsInteractable() override {
         GameGUIController* play = GameGUIController::m_Instance.Get();

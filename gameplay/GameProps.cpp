@@ -5,6 +5,10 @@
 #include "engine/Error.h"
 #include "gameplay/InvariantNumber.h"
 #include "online/GameServiceIds.h"
+#include "platform/Locale.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Services.h"
+#include "profile/PrefKeys.h"
 
 namespace Tessarin {
 
@@ -28,6 +32,27 @@ void GameProps::TryConvert(const std::string* text, int32_t& result) {
 }
 void GameProps::TryConvert(const std::string* text, double& result) {
     Convert(text, result, ParseInvariantDouble, "a number");
+}
+
+void GameProps::TryConvert(const std::string* text, platform::LocalTime& result) {
+    const platform::Services& services = engine::Engine::Current().Services();
+    const platform::PreferenceStore& prefs = *services.prefs;
+    if (prefs.HasKey(PrefKeys::LastSavedCulture)) {
+        const std::string culture = prefs.GetString(PrefKeys::LastSavedCulture, "");
+        std::optional<platform::LocalTime> parsed;
+        if (text)
+            parsed = services.locale->ParseDateTime(culture, *text);
+        result = parsed.value_or(platform::MinLocalTime);
+        return;
+    }
+    if (!text) {
+        result = platform::MinLocalTime;
+        return;
+    }
+    std::optional<platform::LocalTime> parsed = services.locale->ParseDateTime(m_LocalCulture, *text);
+    if (!parsed)
+        throw engine::Error("'" + *text + "' is not a date and time of the culture '" + m_LocalCulture + "'");
+    result = *parsed;
 }
 
 void GameProps::QuitNative() {

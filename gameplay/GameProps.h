@@ -9,6 +9,7 @@
 
 #include "engine/Reflection.h"
 #include "online/OrvAchievement.h"
+#include "platform/LocalTime.h"
 
 namespace config {
 class Settings;
@@ -60,6 +61,11 @@ public:
     static void TryConvert(const std::string* text, float& result);
     static void TryConvert(const std::string* text, int32_t& result);
     static void TryConvert(const std::string* text, double& result);
+    // Read a gift's date text: with the culture stored under "LastSavedCulture" when there is one (an
+    // unreadable text, or an unknown culture, gives the earliest date, so the gift falls due at once),
+    // otherwise with the device culture, where an unreadable text raises engine::Error and leaves the
+    // result unwritten. A null text gives the earliest date.
+    static void TryConvert(const std::string* text, platform::LocalTime& result);
 
     // Ends the application through the platform.
     static void QuitNative();

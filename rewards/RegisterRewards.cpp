@@ -2,6 +2,7 @@
 
 #include "engine/Registry.h"
 #include "rewards/LocalNotificationController.h"
+#include "rewards/RandomGiftController.h"
 #include "rewards/TimeBaseItemsController.h"
 
 namespace Tessarin {
@@ -9,6 +10,20 @@ namespace Tessarin {
 void RegisterRewards(engine::Registry& registry) {
     BEHAVIOUR(registry, LocalNotificationController).OP(CancelAll);
     BEHAVIOUR(registry, TimeBaseItemsController).OP(Init);
+    BEHAVIOUR(registry, RandomGiftController)
+        .OP(SetFirstReward)
+        .OP(SetRandomReward)
+        .OP(CheckForReward)
+        .OP(ClearRandomReward)
+        .OP(OnGiftButtonPressed)
+        .OP(OpenRandomRewardPanel)
+        .OP(ClaimRandomReward)
+        .OP(InvokedClaimRandomReward)
+        .OP(CloseRandomRewardPanel)
+        .OP(OpenDoubleReward)
+        .OP(InvokedOpenDoubleReward)
+        .OP(SetDoubleReward)
+        .OP(AddMinute);
 }
 
 } // namespace Tessarin

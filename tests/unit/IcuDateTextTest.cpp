@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "backends/desktop/IcuLocale.h"
+#include "platform/LocalTime.h"
+
+namespace {
+
+using namespace std::chrono;
+using platform::LocalTime;
+
+LocalTime At(int y, unsigned mo, unsigned d, int h, int mi, int s, int micros = 0) {
+    return local_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{s} + microseconds{micros};
+}
+
+// What a culture writes it reads back to the same whole second, whatever its digits, calendar or
+// day-period marks.
+TEST(IcuDateText, EveryCultureReadsBackWhatItWrote) {
+    const desktop::IcuLocale locale("en-US");
+    const LocalTime times[] = {At(2026, 1, 1, 12, 0, 0, 999'999), At(2026, 3, 29, 1, 59, 59),
+                               At(2025, 12, 31, 23, 59, 59), At(2030, 7, 4, 0, 0, 1)};
+    for (const char* culture : {"en-US", "en-GB", "de-DE", "fr-FR", "ja-JP", "zh-CN", "ko-KR", "ru-RU",
+                                "tr-TR", "ar-EG", "fa-IR", "hi-IN", "th-TH", "he-IL"}) {
+        for (LocalTime t : times) {
+            const auto text = locale.FormatDateTime(culture, t);
+            ASSERT_TRUE(text) << culture;
+            const auto back = locale.ParseDateTime(culture, *text);
+            ASSERT_TRUE(back) << culture << ": '" << *text << "' did not read back";
+            EXPECT_EQ(*back, floor<seconds>(t)) << culture << ": '" << *text << "'";
+        }
+    }
+}
+
+TEST(IcuDateText, TheGeneralFormIsShortDateSpaceMediumTime) {
+    const desktop::IcuLocale locale("en-US");
+    const LocalTime t = At(2026, 1, 1, 13, 5, 9, 500'000);
+    // ICU 72 puts a narrow no-break space before the day period; the fraction of the second is dropped.
+    EXPECT_EQ(locale.FormatDateTime("en-US", t), "1/1/26 1:05:09\u202fPM");
+    EXPECT_EQ(locale.FormatDateTime("de-DE", t), "01.01.26 13:05:09");
+    // Older data wrote a plain space there: such a text reads the same.
+    EXPECT_EQ(locale.ParseDateTime("en-US", "1/1/26 1:05:09 PM"), At(2026, 1, 1, 13, 5, 9));
+    // The saved culture decides: a German text is no American date, and the other way round.
+    EXPECT_EQ(locale.ParseDateTime("en-US", "01.01.26 13:05:09"), std::nullopt);
+    EXPECT_EQ(locale.ParseDateTime("de-DE", "1/1/26 1:05:09\u202fPM"), std::nullopt);
+}
+
+TEST(IcuDateText, WhatIsNoDateOrNoCultureGivesNothing) {
+    const desktop::IcuLocale locale("en-US");
+    for (const char* text : {"", "   ", "yesterday", "13/1/26 1:05:09 PM", "2/30/26 1:05:09 PM",
+                             "1/1/26 1:61:09 PM", "1/1/26 1:05:09 PM and more", "1/1/26"}) {
+        EXPECT_EQ(locale.ParseDateTime("en-US", text), std::nullopt) << "'" << text << "'";
+    }
+    EXPECT_EQ(locale.ParseDateTime("en-US", "1/1/26 1:05:09 PM  "), At(2026, 1, 1, 13, 5, 9));
+    for (const char* culture : {"", "!!", "12-34"}) {
+        EXPECT_EQ(locale.FormatDateTime(culture, At(2026, 1, 1, 0, 0, 0)), std::nullopt) << culture;
+        EXPECT_EQ(locale.ParseDateTime(culture, "1/1/26 1:05:09 PM"), std::nullopt) << culture;
+    }
+}
+
+} // namespace
