@@ -90,8 +90,7 @@ void RandomGiftController::SetRandomReward() {
     InventoryController::Save();
     ShowGiftReady();
     if (GameProps::m_AnalyticsAvailable)
-        if (platform::Analytics* analytics = engine.Services().analytics)
-            analytics->LogEvent("Random Reward", {{"Coins", std::to_string(amount)}});
+        engine.Services().analytics->LogEvent("Random Reward", {{"Coins", std::to_string(amount)}});
     RunCheck(false);
 }
 
