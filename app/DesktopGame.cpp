@@ -35,12 +35,15 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     forward.log = &engine.GetLog();
     ads = std::make_unique<desktop::LocalAdNetwork>(engine, adOptions, std::random_device{}());
     gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder);
+    http = std::make_unique<desktop::CurlHttp>(engine,
+                                               desktop::CurlHttpOptions{settings.GetString("http.caFile")});
     services.prefs = &prefs;
     services.wallClock = &wallClock;
     services.locale = &locale;
     services.links = &links;
     services.ads = ads.get();
     services.gameServices = gameServices.get();
+    services.http = http.get();
     services.analytics = &analytics;
 }
 

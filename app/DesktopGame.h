@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "backends/desktop/CurlHttp.h"
 #include "backends/desktop/FilePreferenceStore.h"
 #include "backends/desktop/IcuLocale.h"
 #include "backends/desktop/JsonLinesAnalytics.h"
@@ -51,6 +52,7 @@ struct DesktopGame {
     // game lets go of while it is torn down reaches a service that is gone.
     std::unique_ptr<desktop::LocalAdNetwork> ads;
     std::unique_ptr<desktop::LocalGameServices> gameServices;
+    std::unique_ptr<desktop::CurlHttp> http;
     // What the game reaches; notifications are left to the session's null provider.
     platform::Services services;
     GameSession session;

@@ -2,6 +2,7 @@
 
 #include "app/AdsScenarioCommands.h"
 #include "app/GameServicesScenarioCommands.h"
+#include "app/HttpScenarioCommands.h"
 #include "app/MenuScenarioCommands.h"
 #include "app/PlankCommand.h"
 
@@ -14,6 +15,7 @@ void AddScenarioExtensions(ScenarioRunner& runner) {
     AddGameServicesScenarioCommands(runner);
     AddAdsScenarioCommands(runner);
     AddMenuScenarioCommands(runner);
+    AddHttpScenarioCommands(runner);
 }
 
 } // namespace app

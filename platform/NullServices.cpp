@@ -3,6 +3,7 @@
 #include "platform/NullAds.h"
 #include "platform/NullAnalytics.h"
 #include "platform/NullGameServices.h"
+#include "platform/NullHttp.h"
 #include "platform/NullLinkOpener.h"
 #include "platform/NullLocale.h"
 #include "platform/NullNotifications.h"
@@ -39,6 +40,7 @@ NullServices::~NullServices() {
     TakeBack(services_.analytics, analytics_);
     TakeBack(services_.notifications, notifications_);
     TakeBack(services_.links, links_);
+    TakeBack(services_.http, http_);
 }
 
 void NullServices::FillEmpty() {
@@ -50,6 +52,7 @@ void NullServices::FillEmpty() {
     Lend(engine_, services_.analytics, analytics_);
     Lend(engine_, services_.notifications, notifications_);
     Lend(engine_, services_.links, links_);
+    Lend(engine_, services_.http, http_);
 }
 
 } // namespace platform

@@ -19,6 +19,7 @@ class NullGameServices;
 class NullAnalytics;
 class NullNotifications;
 class NullLinkOpener;
+class NullHttp;
 
 class NullServices {
 public:
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<NullAnalytics> analytics_;
     std::unique_ptr<NullNotifications> notifications_;
     std::unique_ptr<NullLinkOpener> links_;
+    std::unique_ptr<NullHttp> http_;
 };
 
 } // namespace platform

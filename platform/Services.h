@@ -10,6 +10,7 @@ class GameServices;
 class Analytics;
 class Notifications;
 class LinkOpener;
+class Http;
 
 // Every service outside the game code, as the app chose them for this run (desktop, headless or a
 // test's). The app sets the ones it has a provider for; the game session puts a null provider
@@ -24,6 +25,7 @@ struct Services {
     Analytics* analytics = nullptr;
     Notifications* notifications = nullptr;
     LinkOpener* links = nullptr;
+    Http* http = nullptr;
 };
 
 } // namespace platform

@@ -8,6 +8,7 @@ packages=(
     nlohmann-json3-dev libcli11-dev libicu-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libcurl4-openssl-dev ca-certificates
+    libcpp-httplib-dev libssl-dev openssl
     python3 xvfb xauth
 )
 missing=()

@@ -1,0 +1,46 @@
+#pragma once
+// The HTTP client of a scripted run: every request is recorded as the game made it and answered in
+// the frame after it was sent, from the script's rules. A rule answers the requests of one method
+// whose URL starts with its prefix; the newest matching rule wins, and a request no rule matches finds
+// no connection. Status 0 in a rule also means no connection.
+#include <string>
+#include <vector>
+
+#include "platform/Http.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace headless {
+
+struct HttpRule {
+    std::string method;
+    std::string urlPrefix;
+    int status = 0;
+    std::string body;
+};
+
+// What the script has said so far; read at the moment of each request.
+struct HttpAnswers {
+    std::vector<HttpRule> rules; // oldest first
+};
+
+class ScriptedHttp : public platform::Http {
+public:
+    ScriptedHttp(engine::Engine& engine, const HttpAnswers& answers) : engine_(engine), answers_(answers) {}
+
+    std::shared_ptr<platform::HttpExchange> Send(platform::HttpRequest request) override;
+
+    const std::vector<platform::HttpRequest>& Requests() const { return requests_; }
+
+    // The answer the rules give to a request now.
+    static platform::HttpAnswer AnswerFor(const HttpAnswers& answers, const platform::HttpRequest& request);
+
+private:
+    engine::Engine& engine_;
+    const HttpAnswers& answers_;
+    std::vector<platform::HttpRequest> requests_;
+};
+
+} // namespace headless
