@@ -94,6 +94,9 @@ private:
         }
         std::cout << "accepted a report for " << segment << ", answered " << options_.status << std::endl;
         res.status = options_.status;
+        // A redirect leads somewhere that answers success, so a client that followed it would show.
+        if (options_.status >= 300 && options_.status <= 399)
+            res.set_header("Location", "/version.txt");
         res.set_content(options_.answer, "application/json");
     }
 

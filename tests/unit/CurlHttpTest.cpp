@@ -1,0 +1,211 @@
+// The desktop HTTP client against the local tournament platform on loopback.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "LocalPlatformServer.h"
+#include "TempFolder.h"
+#include "backends/desktop/CurlHttp.h"
+#include "engine/Engine.h"
+#include "platform/HttpsOnly.h"
+#include "platform/Services.h"
+
+namespace {
+
+using test_support::LocalPlatformServer;
+
+const char* kReport = R"({"companyPrivateKey":"00000000-0000-4000-8000-00000000c0de",)"
+                      R"("gamePrivateKey":"00000000-0000-4000-8000-00000000ca3e","participationId":"p 77",)"
+                      R"("validationKey":"00000000-0000-4000-8000-0000000000a1","tournamentId":"1042",)"
+                      R"("score":57,"duration":83.46,"parameters":[{"score":425,"seconds":60}]})";
+const char* kReportPath = "/api/v1/Participations/p%2077/Validations";
+
+platform::HttpRequest Report(std::string url) {
+    return {"POST",
+            std::move(url),
+            {{"Accept", "application/json"}, {"Content-Type", "application/json; charset=UTF-8"}},
+            kReport};
+}
+
+class CurlHttpTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        certs_ = new test_support::TempFolder("tessarin-certs");
+        test_support::MakeTestCertificates(certs_->Path());
+    }
+    static void TearDownTestSuite() {
+        delete certs_;
+        certs_ = nullptr;
+    }
+    static const std::filesystem::path& Certs() { return certs_->Path(); }
+    static std::string CaFile() { return (Certs() / "ca.pem").string(); }
+
+    // Runs frames until the answer is in; its frame count is kept for the test to look at.
+    platform::HttpAnswer Await(desktop::CurlHttp& http, platform::HttpRequest request) {
+        auto exchange = http.Send(std::move(request));
+        EXPECT_FALSE(exchange->IsDone()) << "answered inside the call that asked";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!exchange->IsDone() && std::chrono::steady_clock::now() < deadline) {
+            engine_.Frame(1.0 / 60, 1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(exchange->IsDone()) << "no answer within 20 s";
+        return exchange->Answer();
+    }
+
+    nlohmann::json Reports(desktop::CurlHttp& http, const LocalPlatformServer& server) {
+        platform::HttpAnswer answer = Await(http, {"GET", server.Url("/reports"), {}, ""});
+        EXPECT_EQ(answer.error, "");
+        return nlohmann::json::parse(answer.body);
+    }
+
+    engine::Registry registry_;
+    platform::Services services_;
+    engine::Engine engine_{registry_, services_, nullptr};
+
+private:
+    static inline test_support::TempFolder* certs_ = nullptr;
+};
+
+TEST_F(CurlHttpTest, AcceptedReportArrivesWithItsBodyAndHeadersAsSent) {
+    LocalPlatformServer server(Certs(), "server", {"--answer", "{\"ok\":true}"});
+    desktop::CurlHttp http(engine_, {CaFile()});
+
+    platform::HttpAnswer answer = Await(http, Report(server.Url(kReportPath)));
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "{\"ok\":true}");
+
+    nlohmann::json reports = Reports(http, server);
+    ASSERT_EQ(reports.size(), 1u) << reports.dump();
+    EXPECT_EQ(reports[0]["target"], kReportPath);
+    EXPECT_EQ(reports[0]["body"], kReport);
+    EXPECT_EQ(reports[0]["headers"]["Accept"], "application/json");
+    EXPECT_EQ(reports[0]["headers"]["Content-Type"], "application/json; charset=UTF-8");
+    EXPECT_EQ(http.InFlight(), 0u);
+}
+
+TEST_F(CurlHttpTest, VersionResourceAnswersItsText) {
+    LocalPlatformServer server(Certs(), "server", {"--version", "1.10"});
+    desktop::CurlHttp http(engine_, {CaFile()});
+    platform::HttpAnswer answer = Await(http, {"GET", server.Url("/version.txt", "localhost"), {}, ""});
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.body, "1.10");
+}
+
+// Any status outside 2xx is an error that keeps its body: the platform's chosen answer to an accepted
+// report, a redirect (never followed), and its own refusal of a report it cannot accept.
+TEST_F(CurlHttpTest, StatusOutsideSuccessIsAnErrorWithItsBody) {
+    struct Row {
+        std::vector<std::string> options;
+        const char* body;
+        int status;
+        const char* error;
+        const char* answered;
+    };
+    const Row rows[] = {
+        {{"--status", "500", "--answer", "{\"error\":\"down\"}"},
+         kReport,
+         500,
+         "HTTP/1.1 500 Internal Server Error",
+         "{\"error\":\"down\"}"},
+        {{"--status", "302", "--answer", "moved"}, kReport, 302, "HTTP/1.1 302 Found", "moved"},
+        {{}, "{\"score\":57}", 400, "HTTP/1.1 400 Bad Request", "members"},
+    };
+    for (const Row& row : rows) {
+        LocalPlatformServer server(Certs(), "server", row.options);
+        desktop::CurlHttp http(engine_, {CaFile()});
+        platform::HttpRequest request = Report(server.Url(kReportPath));
+        request.body = row.body;
+        platform::HttpAnswer answer = Await(http, request);
+        EXPECT_EQ(answer.status, row.status);
+        EXPECT_EQ(answer.error, row.error);
+        EXPECT_NE(answer.body.find(row.answered), std::string::npos) << answer.body;
+    }
+}
+
+// Nothing listens on the port: an error with no status and no body, whose text names no part of the
+// URL after the host (where keys travel).
+TEST_F(CurlHttpTest, NoConnectionIsAnErrorThatKeepsTheUrlOutOfItsText) {
+    int port = 0;
+    {
+        LocalPlatformServer gone(Certs(), "server");
+        port = gone.Port();
+    }
+    desktop::CurlHttp http(engine_, {CaFile()});
+    const std::string secret = "0f3c9a1e-key-in-the-url";
+    platform::HttpAnswer answer = Await(
+        http,
+        {"GET", "https://127.0.0.1:" + std::to_string(port) + "/v/" + secret + "?key=" + secret, {}, ""});
+    EXPECT_NE(answer.error, "");
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(answer.error.find(secret), std::string::npos) << answer.error;
+}
+
+// Each refused certificate beside the one that is trusted, so a refusal is the certificate's doing.
+TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
+    struct Row {
+        const char* cert;
+        const char* host;
+        bool withCaFile;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"server", "127.0.0.1", true, true},      {"server", "localhost", true, true},
+        {"unknown", "127.0.0.1", true, false},    {"wrong-host", "127.0.0.1", true, false},
+        {"wrong-host", "localhost", true, false}, {"expired", "127.0.0.1", true, false},
+        {"server", "127.0.0.1", false, false}, // the local authority is not the system's
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.cert) + " at " + row.host +
+                     (row.withCaFile ? "" : " without the CA file"));
+        LocalPlatformServer server(Certs(), row.cert);
+        desktop::CurlHttp http(engine_, {row.withCaFile ? CaFile() : ""});
+        platform::HttpAnswer answer = Await(http, Report(server.Url(kReportPath, row.host)));
+        if (row.accepted) {
+            EXPECT_EQ(answer.error, "");
+            EXPECT_EQ(answer.status, 200);
+        } else {
+            EXPECT_NE(answer.error.find("SSL"), std::string::npos) << answer.error;
+            EXPECT_EQ(answer.status, 0);
+        }
+    }
+}
+
+// An http URL is refused before anything is resolved or connected: a listener on the port sees no one.
+TEST_F(CurlHttpTest, HttpUrlIsRefusedWithoutAConnection) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    desktop::CurlHttp http(engine_, {CaFile()});
+    for (const std::string& url : {"http://127.0.0.1:" + port + kReportPath, "HTTP://127.0.0.1:" + port + "/",
+                                   "ftp://127.0.0.1:" + port + "/", std::string("https://")}) {
+        SCOPED_TRACE(url);
+        platform::HttpAnswer answer = Await(http, Report(url));
+        EXPECT_EQ(answer.error, platform::kNotHttpsError);
+        EXPECT_EQ(answer.status, 0);
+    }
+    for (int frame = 0; frame < 10; ++frame)
+        engine_.Frame(1.0 / 60, 1.0 / 60);
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a connection was made";
+    close(listener);
+}
+
+} // namespace
