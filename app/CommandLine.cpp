@@ -12,8 +12,8 @@
 namespace app {
 
 namespace {
-int RunScript(const std::filesystem::path& dataDir, const std::string& file, bool verbose) {
-    RunnerOptions options{dataDir, verbose, &std::cout, &std::cerr};
+int RunScript(const std::filesystem::path& dataDir, const std::string& file, bool verbose, bool liveHttp) {
+    RunnerOptions options{dataDir, verbose, &std::cout, &std::cerr, liveHttp};
     try {
         ScenarioRunner runner(options);
         if (file == "-")
@@ -37,7 +37,7 @@ int RunCommandLine(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("tessarin ") + TESSARIN_VERSION);
     std::string script, dataDir, screenshot;
     std::vector<std::string> settings;
-    bool verbose = false, timing = false, autoplay = false;
+    bool verbose = false, timing = false, autoplay = false, liveHttp = false;
     double seconds = 0;
     int screen = 0;
     cli.add_option("--script", script,
@@ -56,6 +56,9 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--screen", screen, "The screen to open on: 0 the main menu, 1 the play screen")
         ->check(CLI::Range(0, 1));
     cli.add_flag("--verbose", verbose, "With --script: write the game's log lines to standard error");
+    cli.add_flag("--live-http", liveHttp,
+                 "With --script: send HTTP requests over the network (https only, the http.caFile setting) "
+                 "instead of answering them from the script's http lines");
     CLI11_PARSE(cli, argc, argv);
 
     std::filesystem::path data;
@@ -76,7 +79,7 @@ int RunCommandLine(int argc, char** argv) {
         return RunScreenshot(data, screenshot, script);
     }
     if (!script.empty())
-        return RunScript(data, script, verbose);
+        return RunScript(data, script, verbose, liveHttp);
     return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay});
 }
 

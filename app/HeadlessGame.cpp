@@ -58,6 +58,8 @@ void HeadlessGame::PutScriptedServices() {
     put(services_.notifications, notifications_, given.notifications,
         [] { return std::make_unique<headless::RecordedNotifications>(); });
     put(services_.links, links_, given.links, [] { return std::make_unique<headless::RecordedLinks>(); });
+    put(services_.http, http_, given.http,
+        [&] { return std::make_unique<headless::ScriptedHttp>(engine, httpAnswers_); });
 }
 
 void HeadlessGame::Launch(int screen, bool profileOnly) {
@@ -68,6 +70,12 @@ void HeadlessGame::Launch(int screen, bool profileOnly) {
     engine.SetVersionName(version_);
     engine.GetRandom().InitState(seed_);
     engine.GetInput().SetScreenSize(width_, height_);
+    if (options_.liveHttp && http_) {
+        // Made at launch, so that the launch's http.caFile setting holds.
+        liveHttp_ = std::make_unique<desktop::CurlHttp>(
+            engine, desktop::CurlHttpOptions{settings_.GetString("http.caFile")});
+        http_->SetLive(liveHttp_.get());
+    }
     session_->Launch(screen);
     if (profileOnly)
         session_->LoadProfileOnly();

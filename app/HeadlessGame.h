@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "backends/desktop/CurlHttp.h"
 #include "backends/desktop/IcuLocale.h"
 #include "backends/headless/RecordedAnalytics.h"
 #include "backends/headless/RecordedGameServices.h"
 #include "backends/headless/RecordedLinks.h"
 #include "backends/headless/RecordedNotifications.h"
 #include "backends/headless/ScriptedAds.h"
+#include "backends/headless/ScriptedHttp.h"
 #include "backends/headless/ScriptedWallClock.h"
 #include "backends/headless/SilentAudio.h"
 #include "config/Settings.h"
@@ -37,6 +39,7 @@ struct ServiceOverrides {
     std::optional<platform::Analytics*> analytics;
     std::optional<platform::Notifications*> notifications;
     std::optional<platform::LinkOpener*> links;
+    std::optional<platform::Http*> http;
 };
 
 struct HeadlessOptions {
@@ -49,6 +52,9 @@ struct HeadlessOptions {
     // The game's own map when none is given.
     platform::PreferenceMap* prefs = nullptr;
     ServiceOverrides services;
+    // Requests go out through the desktop client (with the http.caFile setting of the launch) instead
+    // of being answered by the script's rules; they are recorded all the same.
+    bool liveHttp = false;
     // Where each log line also goes, for every session of this game.
     std::function<void(const std::string&)> logSink;
 };
@@ -119,6 +125,7 @@ public:
     // The scripted services' answers hold across relaunches; what they recorded belongs to one
     // session. A service the options replaced has no scripted one (null).
     headless::AdAnswers& AdScript() { return adAnswers_; }
+    headless::HttpAnswers& HttpScript() { return httpAnswers_; }
     void SetSignInSucceeds(bool succeeds);
     void SetAnalyticsChecksSucceed(bool succeed);
     const headless::ScriptedAds* GetAds() const { return ads_.get(); }
@@ -126,6 +133,7 @@ public:
     const headless::RecordedAnalytics* GetAnalytics() const { return analytics_.get(); }
     const headless::RecordedNotifications* GetNotifications() const { return notifications_.get(); }
     const headless::RecordedLinks* GetLinks() const { return links_.get(); }
+    const headless::ScriptedHttp* GetHttp() const { return http_.get(); }
 
 private:
     struct Press {
@@ -143,6 +151,7 @@ private:
     std::unique_ptr<desktop::IcuLocale> locale_;
 
     headless::AdAnswers adAnswers_;
+    headless::HttpAnswers httpAnswers_;
     bool signInSucceeds_ = true;
     bool analyticsSucceeds_ = true;
     std::unique_ptr<headless::ScriptedAds> ads_;
@@ -150,6 +159,8 @@ private:
     std::unique_ptr<headless::RecordedAnalytics> analytics_;
     std::unique_ptr<headless::RecordedNotifications> notifications_;
     std::unique_ptr<headless::RecordedLinks> links_;
+    std::unique_ptr<headless::ScriptedHttp> http_;
+    std::unique_ptr<desktop::CurlHttp> liveHttp_;
 
     platform::Services services_;
     // Last: the game's objects go before the services and stores they use.

@@ -1,20 +1,12 @@
 #include "app/HttpScenarioCommands.h"
 
-#include <memory>
-
 #include "app/ScenarioRunner.h"
 #include "backends/headless/ScriptedHttp.h"
 
 namespace app {
 
 namespace {
-// The rules carry over a relaunch; the client and what it recorded belong to one launch.
-struct HttpScript {
-    headless::HttpAnswers answers;
-    std::unique_ptr<headless::ScriptedHttp> service;
-};
-
-ScenarioStep ReadHttp(LineReader& r, const std::shared_ptr<HttpScript>& script) {
+ScenarioStep ReadHttp(LineReader& r, ScenarioRunner&) {
     headless::HttpRule rule;
     rule.method = r.Word("method");
     if (rule.method != "GET" && rule.method != "POST")
@@ -28,7 +20,7 @@ ScenarioStep ReadHttp(LineReader& r, const std::shared_ptr<HttpScript>& script) 
     if (!body.is_string())
         r.Fail("the http body is a quoted string");
     rule.body = body.get<std::string>();
-    return [script, rule](ScenarioRunner&) { script->answers.rules.push_back(rule); };
+    return [rule](ScenarioRunner& s) { s.Game().HttpScript().rules.push_back(rule); };
 }
 
 nlohmann::json Record(const platform::HttpRequest& request) {
@@ -40,17 +32,11 @@ nlohmann::json Record(const platform::HttpRequest& request) {
 } // namespace
 
 void AddHttpScenarioCommands(ScenarioRunner& runner) {
-    auto script = std::make_shared<HttpScript>();
-    runner.AddCommand(
-        "http", {false, false, [script](LineReader& r, ScenarioRunner&) { return ReadHttp(r, script); }});
-    runner.AddLaunchHook([script, &runner](platform::Services& services) {
-        script->service = std::make_unique<headless::ScriptedHttp>(runner.GetEngine(), script->answers);
-        services.http = script->service.get();
-    });
-    runner.AddServiceRecord("http", [script] {
+    runner.AddCommand("http", {false, false, ReadHttp});
+    runner.AddServiceRecord("http", [&runner] {
         nlohmann::json requests = nlohmann::json::array();
-        if (script->service)
-            for (const platform::HttpRequest& request : script->service->Requests())
+        if (const headless::ScriptedHttp* service = runner.Game().GetHttp())
+            for (const platform::HttpRequest& request : service->Requests())
                 requests.push_back(Record(request));
         return requests;
     });

@@ -4,8 +4,7 @@ namespace app {
 
 class ScenarioRunner;
 
-// `http METHOD URLPREFIX STATUS BODY`, the scripted HTTP client of each launch, and its record
-// `services.http`.
+// `http METHOD URLPREFIX STATUS BODY` and the record `services.http`.
 void AddHttpScenarioCommands(ScenarioRunner& runner);
 
 } // namespace app

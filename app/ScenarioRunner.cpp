@@ -16,6 +16,7 @@ namespace {
 HeadlessOptions GameOptions(const RunnerOptions& options) {
     HeadlessOptions game;
     game.dataDir = options.dataDir;
+    game.liveHttp = options.liveHttp;
     if (options.verbose)
         game.logSink = [err = options.err](const std::string& line) { *err << line << '\n'; };
     return game;

@@ -36,6 +36,8 @@ struct RunnerOptions {
     bool verbose = false;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
+    // HTTP requests go out through the desktop client instead of the script's `http` answers.
+    bool liveHttp = false;
 };
 
 class ScenarioRunner {

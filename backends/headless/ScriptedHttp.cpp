@@ -27,6 +27,10 @@ platform::HttpAnswer ScriptedHttp::AnswerFor(const HttpAnswers& answers,
 }
 
 std::shared_ptr<platform::HttpExchange> ScriptedHttp::Send(platform::HttpRequest request) {
+    if (live_) {
+        requests_.push_back(request);
+        return live_->Send(std::move(request));
+    }
     auto exchange = std::make_shared<platform::HttpExchange>();
     // Answered as the rules stand when it was sent, as a server would have seen it then.
     engine_.PostServiceAnswer(

@@ -2,7 +2,8 @@
 // The HTTP client of a scripted run: every request is recorded as the game made it and answered in
 // the frame after it was sent, from the script's rules. A rule answers the requests of one method
 // whose URL starts with its prefix; the newest matching rule wins, and a request no rule matches finds
-// no connection. Status 0 in a rule also means no connection.
+// no connection. Status 0 in a rule also means no connection. Given a live client, it records the
+// requests and hands them to that client instead, whose answers the game then gets.
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class ScriptedHttp : public platform::Http {
 public:
     ScriptedHttp(engine::Engine& engine, const HttpAnswers& answers) : engine_(engine), answers_(answers) {}
 
+    void SetLive(platform::Http* live) { live_ = live; }
+
     std::shared_ptr<platform::HttpExchange> Send(platform::HttpRequest request) override;
 
     const std::vector<platform::HttpRequest>& Requests() const { return requests_; }
@@ -40,6 +43,7 @@ public:
 private:
     engine::Engine& engine_;
     const HttpAnswers& answers_;
+    platform::Http* live_ = nullptr;
     std::vector<platform::HttpRequest> requests_;
 };
 

@@ -11,12 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "LocalPlatformServer.h"
-#include "TempFolder.h"
+#include "app/HeadlessGame.h"
 #include "backends/desktop/CurlHttp.h"
 #include "engine/Engine.h"
 #include "platform/HttpsOnly.h"
 #include "platform/Services.h"
+#include "tests/support/LocalPlatformServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -206,6 +207,30 @@ TEST_F(CurlHttpTest, HttpUrlIsRefusedWithoutAConnection) {
         engine_.Frame(1.0 / 60, 1.0 / 60);
     EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a connection was made";
     close(listener);
+}
+
+// The headless game with live HTTP: its requests reach the platform through the desktop client, with the
+// CA file of the launch's settings, and are recorded as the scripted ones are.
+TEST_F(CurlHttpTest, HeadlessGameWithLiveHttpSendsAndRecords) {
+    LocalPlatformServer server(Certs(), "server");
+    app::HeadlessOptions options;
+    options.dataDir = TESSARIN_DATA;
+    options.liveHttp = true;
+    app::HeadlessGame game(options);
+    game.SetSetting("http.caFile", CaFile());
+    game.Launch(0, false);
+
+    auto exchange = game.GetServices().http->Send(Report(server.Url(kReportPath)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!exchange->IsDone() && std::chrono::steady_clock::now() < deadline) {
+        game.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(exchange->IsDone());
+    EXPECT_EQ(exchange->Answer().error, "");
+    EXPECT_EQ(exchange->Answer().status, 200);
+    ASSERT_EQ(game.GetHttp()->Requests().size(), 1u);
+    EXPECT_EQ(game.GetHttp()->Requests()[0].body, kReport);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(HttpScenarioCommands, RulesAnswerAndTheRecordShowsEachRequest) {
                          "http POST https://mes.test/ 500 \"{\\\"e\\\":1}\"\nexpect services.http == []\n"),
               0)
         << run.err.str();
-    platform::Http& http = *run.runner.Services().http;
+    platform::Http& http = *run.runner.Game().GetServices().http;
     auto version = http.Send({"GET", "https://v.test/version.txt", {}, ""});
     auto report =
         http.Send({"POST",

@@ -1,6 +1,7 @@
 #pragma once
 // The local tournament platform of tools/, started by a test on loopback and stopped at the end of
-// scope, with the throw-away certificates its script makes.
+// scope, with the throw-away certificates its script makes. The tool and the script are the ones the
+// test target names in TESSARIN_PLATFORM_TOOL and TESSARIN_CERT_SCRIPT.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
