@@ -17,7 +17,8 @@ class Engine;
 namespace desktop {
 
 struct CurlHttpOptions {
-    // A PEM file of the authorities to trust instead of the system's; empty for the system's.
+    // A PEM file of authorities for a private platform, given to libcurl as its CA file in place of its
+    // built-in bundle; empty for the built-in one.
     std::string caFile;
 };
 
