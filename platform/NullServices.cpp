@@ -2,6 +2,7 @@
 
 #include "platform/NullAds.h"
 #include "platform/NullAnalytics.h"
+#include "platform/NullAttribution.h"
 #include "platform/NullGameServices.h"
 #include "platform/NullHttp.h"
 #include "platform/NullLinkOpener.h"
@@ -41,6 +42,7 @@ NullServices::~NullServices() {
     TakeBack(services_.notifications, notifications_);
     TakeBack(services_.links, links_);
     TakeBack(services_.http, http_);
+    TakeBack(services_.attribution, attribution_);
 }
 
 void NullServices::FillEmpty() {
@@ -53,6 +55,7 @@ void NullServices::FillEmpty() {
     Lend(engine_, services_.notifications, notifications_);
     Lend(engine_, services_.links, links_);
     Lend(engine_, services_.http, http_);
+    Lend(engine_, services_.attribution, attribution_);
 }
 
 } // namespace platform

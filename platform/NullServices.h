@@ -20,6 +20,7 @@ class NullAnalytics;
 class NullNotifications;
 class NullLinkOpener;
 class NullHttp;
+class NullAttribution;
 
 class NullServices {
 public:
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<NullNotifications> notifications_;
     std::unique_ptr<NullLinkOpener> links_;
     std::unique_ptr<NullHttp> http_;
+    std::unique_ptr<NullAttribution> attribution_;
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@ class Analytics;
 class Notifications;
 class LinkOpener;
 class Http;
+class Attribution;
 
 // Every service outside the game code, as the app chose them for this run (desktop, headless or a
 // test's). The app sets the ones it has a provider for; the game session puts a null provider
@@ -26,6 +27,7 @@ struct Services {
     Notifications* notifications = nullptr;
     LinkOpener* links = nullptr;
     Http* http = nullptr;
+    Attribution* attribution = nullptr;
 };
 
 } // namespace platform

@@ -106,7 +106,7 @@ TEST(GameSessionServices, OnlyEmptySlotsAreFilledAndTheSessionTakesItsProvidersB
         EXPECT_EQ(services.wallClock, &clock);
         for (const void* slot : std::initializer_list<const void*>{
                  services.locale, services.ads, services.gameServices, services.analytics,
-                 services.notifications, services.links, services.http})
+                 services.notifications, services.links, services.http, services.attribution})
             EXPECT_NE(slot, nullptr);
 
         // A service taken away while the game runs is replaced by its null provider again.
@@ -124,7 +124,7 @@ TEST(GameSessionServices, OnlyEmptySlotsAreFilledAndTheSessionTakesItsProvidersB
     EXPECT_EQ(services.prefs, &prefs);
     for (const void* slot : std::initializer_list<const void*>{
              services.wallClock, services.locale, services.ads, services.gameServices, services.analytics,
-             services.notifications, services.links, services.http})
+             services.notifications, services.links, services.http, services.attribution})
         EXPECT_EQ(slot, nullptr);
 }
 
