@@ -60,6 +60,8 @@ void DrawTextIn(SDL_Renderer* renderer, TextCache& texts, std::string_view text,
                 engine::TextAlign align, const SDL_FRect& box, SDL_Color colour) {
     if (box.w <= 0 || box.h <= 0 || colour.a == 0)
         return;
+    // The same rule as the scene's labels: a text too long for its box is rendered smaller.
+    pixelSize = texts.FitSize(text, pixelSize, static_cast<int>(box.w), static_cast<int>(box.h));
     const TextSprite* sprite = texts.Get(text, pixelSize, align);
     if (!sprite)
         return;

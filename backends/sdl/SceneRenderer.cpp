@@ -285,11 +285,18 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObje
     int pixelSize = Pixels(label.fontSize * std::abs(object.scale.y) * box_.scale);
     if (colour.a == 0 || label.text.empty() || pixelSize < 1)
         return;
+    // Every label keeps to its box: a text too long for it is drawn smaller, never past its edges.
+    pixelSize = texts_.FitSize(label.text, pixelSize, static_cast<int>(at.w), static_cast<int>(at.h));
     const TextSprite* text = texts_.Get(label.text, pixelSize, label.align);
     if (!text)
         return;
     float k = static_cast<float>(pixelSize) / static_cast<float>(text->pixelSize);
     float tw = static_cast<float>(text->width) * k, th = static_cast<float>(text->height) * k;
+    // A size measured once and scaled can be a pixel off the one rendered; the box still holds.
+    if (at.w > 0 && tw > at.w) {
+        th *= at.w / tw;
+        tw = at.w;
+    }
     float left = at.cx - tw / 2;
     if (label.align == engine::TextAlign::Left)
         left = at.cx - at.w / 2;

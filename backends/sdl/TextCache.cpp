@@ -94,19 +94,58 @@ TextCache::Variant* TextCache::Render(std::string_view text, Entry& entry, int p
     return &entry.variants.back();
 }
 
-const TextSprite* TextCache::Get(std::string_view text, int pixelSize, engine::TextAlign align) {
-    if (text.empty() || pixelSize < 1)
-        return nullptr;
-    pixelSize = std::min(pixelSize, MaxPixelSize);
+TextCache::Entry& TextCache::EntryFor(std::string_view text) {
     auto it = entries_.find(text);
     if (it == entries_.end()) {
-        if (fontFailed_)
-            return nullptr;
         it = entries_.emplace(std::string(text), Entry{}).first;
         it->second.variants.reserve(kSizesPerText + 1);
     }
-    Entry& entry = it->second;
-    entry.lastUsed = frame_;
+    it->second.lastUsed = frame_;
+    return it->second;
+}
+
+// The widest line and the height of the block as SDL_ttf lays out wrapped text: a font height for the
+// first line and a line skip for each further one.
+bool TextCache::Measure(std::string_view text, Entry& entry, int pixelSize) {
+    TTF_Font* font = Font(pixelSize);
+    if (!font)
+        return false;
+    int widest = 0, lines = 0;
+    for (size_t start = 0; start <= text.size(); ++lines) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        scratch_.assign(text.substr(start, end - start));
+        int w = 0, h = 0;
+        if (!scratch_.empty() && TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0)
+            return false;
+        widest = std::max(widest, w);
+        start = end + 1;
+    }
+    const int height = TTF_FontHeight(font) + (lines - 1) * TTF_FontLineSkip(font);
+    entry.widthPerPixel = static_cast<float>(widest) / static_cast<float>(pixelSize);
+    entry.heightPerPixel = static_cast<float>(height) / static_cast<float>(pixelSize);
+    return true;
+}
+
+int TextCache::FitSize(std::string_view text, int pixelSize, int maxWidth, int maxHeight) {
+    if (text.empty() || pixelSize < 1 || fontFailed_)
+        return pixelSize;
+    pixelSize = std::min(pixelSize, MaxPixelSize);
+    Entry& entry = EntryFor(text);
+    if (entry.widthPerPixel <= 0 && !Measure(text, entry, pixelSize))
+        return pixelSize;
+    float fit = static_cast<float>(pixelSize);
+    if (maxWidth > 0 && entry.widthPerPixel > 0)
+        fit = std::min(fit, static_cast<float>(maxWidth) / entry.widthPerPixel);
+    if (maxHeight > 0 && entry.heightPerPixel > 0)
+        fit = std::min(fit, static_cast<float>(maxHeight) / entry.heightPerPixel);
+    return std::max(1, static_cast<int>(std::floor(fit)));
+}
+
+const TextSprite* TextCache::Get(std::string_view text, int pixelSize, engine::TextAlign align) {
+    if (text.empty() || pixelSize < 1 || (fontFailed_ && !entries_.contains(text)))
+        return nullptr;
+    pixelSize = std::min(pixelSize, MaxPixelSize);
+    Entry& entry = EntryFor(text);
     if (entry.failed)
         return nullptr;
     Variant* nearest = nullptr;

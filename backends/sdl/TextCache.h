@@ -33,6 +33,10 @@ public:
 
     // Null for an empty text or when the font cannot be opened (reported once). Lines break at '\n'.
     const TextSprite* Get(std::string_view text, int pixelSize, engine::TextAlign align);
+    // The largest size up to pixelSize at which the text's lines fit a maxWidth x maxHeight box, so a
+    // text longer than its label's box shrinks instead of spilling over (a limit of 0 or less is none).
+    // Measured once per text and scaled, so a size that changes every frame opens no new font.
+    int FitSize(std::string_view text, int pixelSize, int maxWidth, int maxHeight);
     void EndFrame();
     size_t TextureCount() const;
     // Textures freed so far: a texture made after one was freed may reuse its address.
@@ -50,8 +54,12 @@ private:
         std::vector<Variant> variants;
         uint64_t lastUsed = 0;
         bool failed = false; // SDL_ttf refused it: not tried again while it stays on screen
+        // The text's extent per pixel of font size, once measured (0 until then).
+        float widthPerPixel = 0, heightPerPixel = 0;
     };
     TTF_Font* Font(int pixelSize);
+    Entry& EntryFor(std::string_view text);
+    bool Measure(std::string_view text, Entry& entry, int pixelSize);
     Variant* Render(std::string_view text, Entry& entry, int pixelSize, engine::TextAlign align);
 
     SDL_Renderer* renderer_;
