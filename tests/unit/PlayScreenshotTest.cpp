@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempFolder.h"
 
@@ -214,6 +215,113 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PlayScreenshotTest,
                          ::testing::Values(ShotCase{"fresh_run.scn", false, false},
                                            ShotCase{"bonus_mode.scn", true, false},
                                            ShotCase{"metal_strike.scn", false, true}),
+                         [](const auto& info) { return fs::path(info.param.script).stem().string(); });
+
+// The end panels' pieces that sit side by side: each pair must leave a gap between what they paint.
+// What a piece paints is found by drawing the panel again with the piece hidden and keeping the pixels
+// that changed, so the check follows the art and the font rather than the layout's boxes.
+struct PanelPiece {
+    const char* name;
+    const char* path; // the object to hide, as a script's `set` addresses it
+};
+
+struct PanelCase {
+    const char* script;
+    std::vector<std::pair<PanelPiece, PanelPiece>> neighbours;
+};
+
+std::ostream& operator<<(std::ostream& out, const PanelCase& c) {
+    return out << c.script;
+}
+
+// The pixels of `piece` that differ from `without` by more than antialiasing would.
+std::vector<SDL_Point> PaintedBy(const Picture& with, const Picture& without) {
+    std::vector<SDL_Point> painted;
+    for (int y = 0; y < with.Height(); ++y)
+        for (int x = 0; x < with.Width(); ++x)
+            if (!Near(with.At(x, y), without.At(x, y), 40))
+                painted.push_back({x, y});
+    return painted;
+}
+
+// How many pixels of `a` lie within `gap` pixels (on both axes) of a pixel of `b`.
+size_t Crowding(const std::vector<SDL_Point>& a, const std::vector<SDL_Point>& b, int gap) {
+    size_t close = 0;
+    for (const SDL_Point& p : a)
+        if (std::any_of(b.begin(), b.end(), [&](const SDL_Point& q) {
+                return std::abs(p.x - q.x) <= gap && std::abs(p.y - q.y) <= gap;
+            }))
+            ++close;
+    return close;
+}
+
+class PanelScreenshotTest : public ::testing::TestWithParam<PanelCase> {
+protected:
+    test_support::TempFolder folder_{"tessarin-panels"};
+
+    // The script's final state drawn, with the given objects hidden first.
+    Picture Draw(const std::vector<const char*>& hidden) {
+        std::string script = ReadFile(kScripts / GetParam().script);
+        for (const char* path : hidden)
+            script += std::string("set ") + path + ".active false\nframes 1\n";
+        if (hidden.empty())
+            script += "frames 1\n";
+        const std::string name = "shot" + std::to_string(++drawn_);
+        const fs::path file = folder_.Path() / (name + ".scn"), png = folder_.Path() / (name + ".png");
+        std::ofstream(file) << script;
+        EXPECT_EQ(Render(file, png), "") << script;
+        return Picture(png);
+    }
+    int drawn_ = 0;
+};
+
+TEST_P(PanelScreenshotTest, NeighboursLeaveAGapBetweenThem) {
+    const Picture whole = Draw({});
+    ASSERT_TRUE(whole.Loaded()) << IMG_GetError();
+    // Six layout units at the picture's scale, at least a pixel.
+    const int gap = std::max(1, static_cast<int>(6 * LayoutMap(whole.Width(), whole.Height()).scale));
+    for (const auto& [a, b] : GetParam().neighbours) {
+        const Picture withoutA = Draw({a.path});
+        const Picture withoutB = Draw({b.path});
+        ASSERT_TRUE(withoutA.Loaded() && withoutB.Loaded());
+        const auto paintedA = PaintedBy(whole, withoutA), paintedB = PaintedBy(whole, withoutB);
+        ASSERT_FALSE(paintedA.empty()) << a.name << " paints nothing: the case tests nothing";
+        ASSERT_FALSE(paintedB.empty()) << b.name << " paints nothing: the case tests nothing";
+        EXPECT_EQ(Crowding(paintedA, paintedB, gap), 0u) << a.name << " runs into " << b.name;
+    }
+}
+
+constexpr PanelPiece kPayoutCaption{"the COINS caption", "GameGUIController.m_GameOverMenu.children.3"};
+constexpr PanelPiece kPayout{"the payout", "GameGUIController.m_GameOverMenu.children.4"};
+constexpr PanelPiece kBalanceCoin{"the balance's coin", "GameGUIController.m_GameOverCoinInfo.children.0"};
+constexpr PanelPiece kBalance{"the balance", "GameGUIController.m_GameOverCoinInfo.children.1"};
+constexpr PanelPiece kDoublerVideo{
+    "the doubler's video icon", "GameGUIController.m_GameOverDoublerButton.children.0.children.0.children.1"};
+constexpr PanelPiece kDoublerCoin{
+    "the doubler's coin",
+    "GameGUIController.m_GameOverDoublerButton.children.0.children.0.children.0.children.0"};
+constexpr PanelPiece kDoublerAmount{
+    "the doubler's amount",
+    "GameGUIController.m_GameOverDoublerButton.children.0.children.0.children.0.children.1"};
+constexpr PanelPiece kDoublerMultiplier{
+    "the doubler's multiplier", "GameGUIController.m_GameOverDoublerButton.children.0.children.0.children.2"};
+constexpr PanelPiece kReviveCoin{"the revive balance's coin",
+                                 "GameGUIController.m_ReviveMenuCoinInfo.children.0"};
+constexpr PanelPiece kReviveBalance{"the revive balance",
+                                    "GameGUIController.m_ReviveMenuCoinInfo.children.1"};
+constexpr PanelPiece kHeart{"the price's heart", "GameGUIController.m_ReviveButton.children.0.children.0"};
+constexpr PanelPiece kPrice{"the price", "GameGUIController.m_ReviveButton.children.0.children.1"};
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelScreenshotTest,
+                         ::testing::Values(PanelCase{"game_over_panel.scn",
+                                                     {{kPayoutCaption, kBalanceCoin},
+                                                      {kPayout, kBalanceCoin},
+                                                      {kBalanceCoin, kBalance},
+                                                      {kDoublerVideo, kDoublerCoin},
+                                                      {kDoublerCoin, kDoublerAmount},
+                                                      {kDoublerAmount, kDoublerMultiplier}}},
+                                           PanelCase{"revive_panel.scn",
+                                                     {{kReviveCoin, kReviveBalance}, {kHeart, kPrice}}}),
                          [](const auto& info) { return fs::path(info.param.script).stem().string(); });
 
 } // namespace
