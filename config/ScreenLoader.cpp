@@ -1,6 +1,7 @@
 #include "config/ScreenLoader.h"
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/ObjectRef.h"
 #include "engine/Particles.h"
 
 namespace config {
@@ -110,6 +112,8 @@ private:
     };
     void AddComponents(engine::GameObject& o, const json& def, const Where& where);
     engine::Button& AddButton(engine::GameObject& o, const json& def, const Where& where);
+    void BindOperation(engine::Button& button, const json& click, const Where& at);
+    void BindHides();
     void AddAnimator(engine::GameObject& o, const json& def, const Where& where);
     // A component's picture or clip; an empty name is none.
     void CheckComponentFile(const char* folder, const std::string& name, const Where& where);
@@ -120,6 +124,12 @@ private:
     const std::string& file_;
     const fs::path& dataDir_;
     std::vector<Pending> pending_;
+    struct Hide {
+        engine::Button* button;
+        std::string path;
+        std::string object;
+    };
+    std::vector<Hide> hides_;
     std::vector<engine::GameObject*> roots_;
 };
 
@@ -289,11 +299,20 @@ engine::Button& Builder::AddButton(engine::GameObject& o, const json& d, const W
         return button;
     Where at{file_, where.object, "button.onClick"};
     if (!click->is_object())
-        at.Fail("expected {\"class\", \"op\", \"args\"}");
-    std::string cls = Text(*click, "class", "", at);
-    std::string opName = Text(*click, "op", "", at);
-    std::string target = Text(*click, "target", "", at);
-    json args = click->value("args", json::array());
+        at.Fail("expected {\"class\", \"op\", \"args\"} and/or {\"hide\"}");
+    std::string hide = Text(*click, "hide", "", at);
+    if (!hide.empty())
+        hides_.push_back({&button, hide, where.object});
+    if (hide.empty() || click->contains("class") || click->contains("op"))
+        BindOperation(button, *click, at);
+    return button;
+}
+
+void Builder::BindOperation(engine::Button& button, const json& click, const Where& at) {
+    std::string cls = Text(click, "class", "", at);
+    std::string opName = Text(click, "op", "", at);
+    std::string target = Text(click, "target", "", at);
+    json args = click.value("args", json::array());
     const engine::ClassInfo* info = engine_.GetRegistry().Find(cls);
     if (!info)
         at.Fail("no class '" + cls + "'");
@@ -321,7 +340,25 @@ engine::Button& Builder::AddButton(engine::GameObject& o, const json& d, const W
             op->invoke(self, args);
         });
     };
-    return button;
+}
+
+// A close control that only hides its panel needs no game operation: the layout names the object, found
+// once the whole screen is built (it may come later in the file), and the click hides it after the
+// operation, if any, has run.
+void Builder::BindHides() {
+    for (const auto& h : hides_) {
+        engine::ObjectRef panel = engine_.GetWorld().Find(h.path);
+        if (!panel)
+            Where{file_, h.object, "button.onClick.hide"}.Fail("no object at path '" + h.path + "'");
+        std::function<void()> operation = std::move(h.button->onClick);
+        h.button->onClick = [operation = std::move(operation), panel] {
+            if (operation)
+                operation();
+            if (engine::GameObject* shown = panel.Get())
+                shown->SetActive(false);
+        };
+    }
+    hides_.clear();
 }
 
 void Builder::AddAnimator(engine::GameObject& o, const json& d, const Where& where) {
@@ -425,6 +462,7 @@ private:
 };
 
 void Builder::BindAll() {
+    BindHides();
     for (const auto& p : pending_) {
         BindVisitor bind(*this, file_, p.path, p.fields);
         if (p.behaviour->Class().instanceFields)

@@ -92,8 +92,10 @@ TEST_F(ScreenLoaderTest, FixtureBindsEveryPartOfTheFormat) {
     EXPECT_FALSE(canvas->Find("QuitButton")->IsShown());
     EXPECT_FLOAT_EQ(canvas->Find("QuitButton")->WorldPosition().y, 160);
 
+    canvas->Find("QuitButton")->SetActive(true);
     canvas->Find("QuitButton")->Get<engine::Button>()->onClick();
     EXPECT_EQ(probe->pokes, 3);
+    EXPECT_FALSE(canvas->Find("QuitButton")->ActiveSelf()) << "the click hides the object it names";
 }
 
 struct BadLayout {
@@ -182,6 +184,8 @@ const BadLayout kBadLayouts[] = {
     {"button_argument_count",
      "[{\"name\": \"B\", \"button\": {\"onClick\": {\"class\": \"LayoutProbe\", \"op\": \"Poke\"}}}]",
      "object 'B' field 'button.onClick': operation 'Poke' takes 1 argument(s)"},
+    {"hide_leads_nowhere", "[{\"name\": \"B\", \"button\": {\"onClick\": {\"hide\": \"Nowhere\"}}}]",
+     "object 'B' field 'button.onClick.hide': no object at path 'Nowhere'"},
     {"animation_track_property",
      "[{\"name\": \"H\", \"animator\": {\"states\": {\"Hit\": {\"tracks\": [{\"property\": \"size\"}]}}}}]",
      "object 'H' field 'animator.states.Hit': unknown track property 'size'"},
