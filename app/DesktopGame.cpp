@@ -24,7 +24,8 @@ void LogForward::Write(const std::string& line) const {
 }
 
 DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
-                         const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions)
+                         const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions,
+                         const desktop::LocalGameServices::Options& gameServicesOptions)
     : log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
       prefs(folder, log), links(log),
       session(SessionOptions{dataDir, TESSARIN_VERSION, FreshSeed()}, settings, services, &audio),
@@ -34,7 +35,7 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     engine.GetLog().sink = [](const std::string& line) { std::cerr << line << '\n'; };
     forward.log = &engine.GetLog();
     ads = std::make_unique<desktop::LocalAdNetwork>(engine, adOptions, std::random_device{}());
-    gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder);
+    gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder, gameServicesOptions);
     http = std::make_unique<desktop::CurlHttp>(engine,
                                                desktop::CurlHttpOptions{settings.GetString("http.caFile")});
     services.prefs = &prefs;

@@ -32,7 +32,8 @@ struct LogForward {
 struct DesktopGame {
     // folder: the player's data folder (desktop::DefaultDataFolder()).
     DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
-                const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions);
+                const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions,
+                const desktop::LocalGameServices::Options& gameServicesOptions);
     // Takes analytics out of the game's reach before it goes, and stops forwarding to the engine's log.
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;

@@ -23,6 +23,12 @@ desktop::LocalAdNetwork::Options LocalAdNetworkOptions(const config::Settings& s
     options.failToShow = Read(settings, "ads.failToShow", 0, 1, "between 0 and 1");
     options.loadDelay = Read(settings, "ads.loadDelay", 0, kLongest, "between 0 and 3600 seconds");
     options.videoSeconds = Read(settings, "ads.videoSeconds", 0, kLongest, "between 0 and 3600 seconds");
+    options.expirySeconds = Read(settings, "ads.expirySeconds", 0, kLongest, "between 0 and 3600 seconds");
+    // ads.offer.PLACEMENT: the words a video shown for that placement says to the player.
+    const std::string offer = "ads.offer.";
+    for (const auto& [key, value] : settings.All().items())
+        if (key.starts_with(offer) && key.size() > offer.size() && value.is_string())
+            options.offers.emplace(key.substr(offer.size()), value.get<std::string>());
     return options;
 }
 

@@ -79,7 +79,7 @@ int RunWindow(const WindowOptions& options) {
     FrameStats stats;
     int exitCode = 0;
     {
-        DesktopGame game(options.dataDir, folder, settings->settings, settings->ads);
+        DesktopGame game(options.dataDir, folder, settings->settings, settings->ads, settings->gameServices);
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
         try {
             game.session.Launch(options.firstScreen);

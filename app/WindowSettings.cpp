@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/LocalAdNetworkOptions.h"
+#include "app/LocalGameServicesOptions.h"
 
 namespace app {
 
@@ -31,6 +32,7 @@ std::optional<WindowSettings> LoadWindowSettings(const WindowOptions& options, s
         for (const auto& assignment : options.settings)
             loaded.settings.SetAssignment(assignment);
         loaded.ads = LocalAdNetworkOptions(loaded.settings);
+        loaded.gameServices = LocalGameServicesOptions(loaded.settings);
         driver = sdl::ParseRenderDriver(
             loaded.settings.Has("render.driver") ? loaded.settings.GetString("render.driver") : "auto");
     } catch (const config::SettingsError& e) {

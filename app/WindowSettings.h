@@ -6,6 +6,7 @@
 
 #include "app/WindowApp.h"
 #include "backends/desktop/LocalAdNetwork.h"
+#include "backends/desktop/LocalGameServices.h"
 #include "backends/sdl/RendererChoice.h"
 #include "config/Settings.h"
 
@@ -14,6 +15,7 @@ namespace app {
 struct WindowSettings {
     config::Settings settings;
     desktop::LocalAdNetwork::Options ads;
+    desktop::LocalGameServices::Options gameServices;
     sdl::RenderDriver driver = sdl::RenderDriver::Auto;
 };
 

@@ -13,6 +13,7 @@ namespace {
 constexpr double kTolerance = 1e-9;
 constexpr const char* kNoFill = "No fill";
 constexpr const char* kNoAdUnit = "No ad unit id";
+constexpr const char* kUnnamedOffer = "Watch to earn your reward";
 } // namespace
 
 class LocalAdNetwork::Banner : public platform::Banner, public std::enable_shared_from_this<Banner> {
@@ -57,9 +58,9 @@ private:
 
 class LocalAdNetwork::Video : public platform::RewardedVideo, public std::enable_shared_from_this<Video> {
 public:
-    explicit Video(LocalAdNetwork& network) : network_(network) {}
+    explicit Video(LocalAdNetwork& network) : network_(network), loadedAt_(network.Now()) {}
 
-    bool CanShowNow() const override { return !shown_; }
+    bool CanShowNow() const override { return !shown_ && !Expired(); }
 
     void Show(const std::string& placement,
               std::function<void(const platform::AdReward&)> onReward) override {
@@ -67,6 +68,8 @@ public:
         const char* failure = nullptr;
         if (shown_)
             failure = "The video was shown before";
+        else if (Expired())
+            failure = "The video has expired";
         else if (network_.showing_)
             failure = "Another video is on screen";
         else if (network_.Chance(network_.options_.failToShow))
@@ -94,7 +97,13 @@ public:
     }
 
 private:
+    bool Expired() const {
+        const double expiry = network_.options_.expirySeconds;
+        return expiry > 0 && network_.Now() - loadedAt_ >= expiry - kTolerance;
+    }
+
     LocalAdNetwork& network_;
+    double loadedAt_;
     bool shown_ = false;
 };
 
@@ -192,7 +201,9 @@ void LocalAdNetwork::FillView(int windowWidth, int windowHeight, View& view) con
         const float margin = side / 3;
         view.video = true;
         view.closeRect = Rect{w - margin - side, margin, side, side};
-        view.videoTitle.assign("Rewarded video: ").append(showingFor_);
+        auto offer = options_.offers.find(showingFor_);
+        view.videoTitle.assign(
+            offer == options_.offers.end() || offer->second.empty() ? kUnnamedOffer : offer->second.c_str());
         view.secondsLeft = std::max(0.0, options_.videoSeconds - (Now() - shownAt_));
         view.rewardEarned = rewardEarned_;
         if (rewardEarned_) {

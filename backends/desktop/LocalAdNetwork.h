@@ -1,14 +1,16 @@
 #pragma once
 // An ad network that runs entirely on this machine, so that every advert path of the game can be
 // played by hand: a banner strip and full-screen rewarded "videos" with a countdown and a close control.
-// How often loads fill, how long they take and how often a video fails to show are options (from the
-// deployment settings). Watching a video to the end of its countdown earns the reward; closing it
-// earlier earns nothing. A video on screen does not pause the app: game time goes on under it.
+// How often loads fill, how long they take, how often a video fails to show and how long a loaded
+// video stays fresh are options (from the deployment settings). Watching a video to the end of its countdown
+// earns the reward; closing it earlier earns nothing. A video on screen does not pause the app: game time
+// goes on under it.
 //
 // The network draws nothing itself: the window's renderer reads View() each frame and draws it over
 // the game, and hands every tap to Tap() before the game sees it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,11 +27,14 @@ namespace desktop {
 class LocalAdNetwork : public platform::Ads {
 public:
     struct Options {
-        double fill = 1;         // chance that a rewarded video load fills, 0..1
-        double bannerFill = 1;   // chance that a banner load fills, 0..1
-        double loadDelay = 1;    // seconds from a load request to its answer
-        double failToShow = 0;   // chance that a shown video fails to show, 0..1
-        double videoSeconds = 5; // the countdown of a video
+        double fill = 1;          // chance that a rewarded video load fills, 0..1
+        double bannerFill = 1;    // chance that a banner load fills, 0..1
+        double loadDelay = 1;     // seconds from a load request to its answer
+        double failToShow = 0;    // chance that a shown video fails to show, 0..1
+        double videoSeconds = 5;  // the countdown of a video
+        double expirySeconds = 0; // how long a loaded video can be shown; 0 is for ever
+        // What a video tells the player it is for, by placement; one without words says so plainly.
+        std::map<std::string, std::string, std::less<>> offers = {};
     };
 
     // In window pixels, y down.
@@ -45,7 +50,7 @@ public:
         std::string bannerText;
         bool video = false;      // a video covers the whole window, and takes every tap
         Rect closeRect;          // the close control, drawn as a cross
-        std::string videoTitle;  // what the video is shown for
+        std::string videoTitle;  // what the video is shown for, in the player's words
         std::string videoStatus; // the countdown, or that the reward is earned
         double secondsLeft = 0;  // of the countdown
         bool rewardEarned = false;

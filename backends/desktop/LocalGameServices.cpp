@@ -146,8 +146,21 @@ std::optional<LocalGameRecord> DecodeLocalGameRecord(std::string_view text, std:
 }
 
 LocalGameServices::LocalGameServices(engine::Engine& engine, fs::path folder)
-    : engine_(engine), folder_(std::move(folder)), file_(folder_ / FileName) {
+    : LocalGameServices(engine, std::move(folder), Options{}, 0) {}
+
+LocalGameServices::LocalGameServices(engine::Engine& engine, fs::path folder, Options options, uint64_t seed)
+    : engine_(engine), options_(std::move(options)), random_(seed), folder_(std::move(folder)),
+      file_(folder_ / FileName) {
     Load();
+}
+
+bool LocalGameServices::Chance(double probability) {
+    return std::bernoulli_distribution(std::clamp(probability, 0.0, 1.0))(random_);
+}
+
+const std::string& LocalGameServices::NameOf(const std::string& id) const {
+    auto it = options_.names.find(id);
+    return it == options_.names.end() || it->second.empty() ? id : it->second;
 }
 
 void LocalGameServices::Report(const std::string& line) {
@@ -225,11 +238,11 @@ void LocalGameServices::Reply(Answer answer, bool success) {
 }
 
 void LocalGameServices::SignIn(Answer answer) {
-    Reply(std::move(answer), true);
+    Reply(std::move(answer), !Chance(options_.signInFailure));
 }
 
 void LocalGameServices::ReportProgress(const std::string& achievementId, double percent, Answer answer) {
-    if (std::isnan(percent)) {
+    if (std::isnan(percent) || Chance(options_.reportFailure)) {
         Reply(std::move(answer), false);
         return;
     }
@@ -238,6 +251,10 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
 }
 
 void LocalGameServices::ReportScore(const std::string& boardId, int64_t score, Answer answer) {
+    if (Chance(options_.reportFailure)) {
+        Reply(std::move(answer), false);
+        return;
+    }
     record_ = MergeLocalGameRecords(record_, {{}, {{boardId, score}}});
     Reply(std::move(answer), Store());
 }
@@ -250,13 +267,13 @@ GameServicesScreen LocalGameServices::Screen() const {
         screen.placeholder = "No achievements yet";
         for (const auto& a : record_.achievements) {
             const bool unlocked = a.percent >= 100;
-            screen.rows.push_back({a.id, unlocked ? "Unlocked" : PercentText(a.percent), unlocked});
+            screen.rows.push_back({NameOf(a.id), unlocked ? "Unlocked" : PercentText(a.percent), unlocked});
         }
     } else if (open_ == GameServicesScreen::Kind::Leaderboards) {
         screen.title = "Leaderboards";
         screen.placeholder = "No scores yet";
         for (const auto& s : record_.scores)
-            screen.rows.push_back({s.board, std::to_string(s.best), true});
+            screen.rows.push_back({NameOf(s.board), std::to_string(s.best), true});
     }
     return screen;
 }

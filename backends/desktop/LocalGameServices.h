@@ -1,10 +1,14 @@
 #pragma once
 // Game services on a desktop: the player's best scores and achievement progress kept in a small JSON
-// file beside the preference store, sign-in that always succeeds, and two simple screens that the
-// window draws over the game.
+// file beside the preference store, sign-in, and two simple screens that the window draws over the
+// game. Sign-in and reports can be made to fail by chance (options from the deployment settings), so
+// that the game's handling of a service that says no can be played by hand.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +51,7 @@ std::optional<LocalGameRecord> DecodeLocalGameRecord(std::string_view text, std:
 struct GameServicesScreen {
     enum class Kind { None, Achievements, Leaderboards };
     struct Row {
-        std::string name;  // the achievement's or the leaderboard's id
+        std::string name;  // the achievement's or the leaderboard's display name, or its id
         std::string value; // "Unlocked", "40%", or the best score
         bool complete;     // an unlocked achievement (drawn highlighted); true for every score
     };
@@ -64,10 +68,19 @@ public:
     static constexpr const char* FileName = "gameservices.json";
     static constexpr const char* LockName = "gameservices.lock";
 
+    struct Options {
+        double signInFailure = 0; // chance that a sign-in answers failure, 0..1
+        double reportFailure = 0; // chance that a report never arrives: nothing is kept, failure answered
+        // What the screens call an achievement or a leaderboard, by id; an id without one shows as is.
+        std::map<std::string, std::string, std::less<>> names = {};
+    };
+
     // Reads folder/gameservices.json; a file that cannot be read is moved aside to
     // gameservices.json.damaged-<UTC time> and the record starts empty. Problems go to the engine's
     // log as one line each.
     LocalGameServices(engine::Engine& engine, std::filesystem::path folder);
+    LocalGameServices(engine::Engine& engine, std::filesystem::path folder, Options options,
+                      uint64_t seed = std::random_device{}());
 
     void Activate() override {}
     void SignIn(Answer answer) override;
@@ -93,8 +106,12 @@ private:
     bool Store();
     void Reply(Answer answer, bool success);
     void Report(const std::string& line);
+    bool Chance(double probability);
+    const std::string& NameOf(const std::string& id) const;
 
     engine::Engine& engine_;
+    Options options_;
+    std::mt19937_64 random_;
     std::filesystem::path folder_;
     std::filesystem::path file_;
     LocalGameRecord record_;

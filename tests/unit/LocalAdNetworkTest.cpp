@@ -96,7 +96,7 @@ TEST(LocalAdNetwork, LoadsAnswerAfterTheLoadDelayAsTheFillSays) {
 }
 
 TEST(LocalAdNetwork, AVideoWatchedToTheEndOfItsCountdownPaysOnceAndClosesOnTheCloseControl) {
-    Rig rig({.loadDelay = 0, .videoSeconds = 5});
+    Rig rig({.loadDelay = 0, .videoSeconds = 5, .offers = {{"revive", "Watch to carry on your run"}}});
     auto video = rig.Load("unit").video;
     ASSERT_TRUE(video);
     const double shown = rig.Now();
@@ -105,7 +105,7 @@ TEST(LocalAdNetwork, AVideoWatchedToTheEndOfItsCountdownPaysOnceAndClosesOnTheCl
     EXPECT_TRUE(rig.network->CoversWindow());
     auto view = rig.network->ViewFor(kW, kH);
     EXPECT_TRUE(view.video);
-    EXPECT_EQ(view.videoTitle, "Rewarded video: revive");
+    EXPECT_EQ(view.videoTitle, "Watch to carry on your run");
     EXPECT_EQ(view.videoStatus, "Reward in 5 s");
     EXPECT_TRUE(rig.network->Tap(10, 900, kW, kH)) << "a video takes every tap";
 
@@ -123,6 +123,34 @@ TEST(LocalAdNetwork, AVideoWatchedToTheEndOfItsCountdownPaysOnceAndClosesOnTheCl
     EXPECT_FALSE(rig.network->ViewFor(kW, kH).video);
     rig.RunUntil(rig.Now() + 6);
     EXPECT_EQ(watched->rewards, 1);
+}
+
+TEST(LocalAdNetwork, AVideoWithoutWordsForItsPlacementSaysWhatItPaysPlainlyNotThePlacement) {
+    Rig rig({.loadDelay = 0, .offers = {{"freeCoin", "Watch to earn 20 coins"}}});
+    auto video = rig.Load("unit").video;
+    rig.Show(*video);
+    EXPECT_EQ(rig.network->ViewFor(kW, kH).videoTitle, "Watch to earn your reward");
+}
+
+TEST(LocalAdNetwork, ALoadedVideoExpiresAfterItsTimeAndThenFailsToShow) {
+    Rig rig({.loadDelay = 0, .expirySeconds = 30});
+    auto video = rig.Load("unit").video;
+    ASSERT_TRUE(video);
+    const double loaded = rig.Now();
+    rig.RunUntil(loaded + 29.9);
+    EXPECT_TRUE(video->CanShowNow());
+    rig.RunUntil(loaded + 30.05);
+    EXPECT_FALSE(video->CanShowNow());
+    auto watched = rig.Show(*video);
+    EXPECT_FALSE(rig.network->CoversWindow());
+    rig.Step();
+    EXPECT_EQ(watched->failure, "The video has expired");
+    EXPECT_EQ(watched->rewards + watched->closes, 0);
+
+    Rig forever({.loadDelay = 0, .expirySeconds = 0});
+    auto kept = forever.Load("unit").video;
+    forever.RunUntil(forever.Now() + 120);
+    EXPECT_TRUE(kept->CanShowNow()) << "0 is for ever";
 }
 
 TEST(LocalAdNetwork, AVideoClosedBeforeItsCountdownEndsPaysNothing) {
@@ -195,12 +223,18 @@ TEST(LocalAdNetworkOptions, ComeFromTheSettingsAndRejectValuesOutOfRange) {
     auto settings = config::Settings::LoadDefaults(std::filesystem::path(TESSARIN_DATA) / "settings.json");
     settings.Set("ads.fill", "0.25");
     settings.Set("ads.loadDelay", "2");
+    settings.Set("ads.expirySeconds", "60");
+    settings.Set("ads.offer.freeCoin", "Watch for coins");
     auto options = app::LocalAdNetworkOptions(settings);
     EXPECT_DOUBLE_EQ(options.fill, 0.25);
     EXPECT_DOUBLE_EQ(options.loadDelay, 2);
+    EXPECT_DOUBLE_EQ(options.expirySeconds, 60);
+    EXPECT_EQ(options.offers.at("freeCoin"), "Watch for coins");
+    for (const char* zone : {"freeCoin", "revive", "doubleGift", "doubleScoreCoins", "doubleScoreMES"})
+        EXPECT_TRUE(options.offers.contains(zone)) << "no words for " << zone;
 
-    for (const char* key :
-         {"ads.fill", "ads.bannerFill", "ads.failToShow", "ads.loadDelay", "ads.videoSeconds"}) {
+    for (const char* key : {"ads.fill", "ads.bannerFill", "ads.failToShow", "ads.loadDelay",
+                            "ads.videoSeconds", "ads.expirySeconds"}) {
         auto bad = settings;
         bad.Set(key, "-1");
         try {

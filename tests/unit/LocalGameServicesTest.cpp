@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/LocalGameServicesOptions.h"
 #include "backends/desktop/LocalGameServices.h"
+#include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Registry.h"
 #include "platform/Services.h"
@@ -275,6 +277,84 @@ TEST_F(LocalGameServicesTest, ScreensShowTheRecordUntilClosed) {
     EXPECT_TRUE(local.CloseScreen());
     EXPECT_EQ(local.Screen().open, Kind::None);
     EXPECT_TRUE(local.Screen().rows.empty());
+}
+
+TEST_F(LocalGameServicesTest, ScreensShowTheDisplayNameOfAnIdAndTheIdWhenItHasNone) {
+    LocalGameServices local(engine, folder,
+                            {.names = {{"tessarin.bronze", "Bronze Monkey"},
+                                       {"tessarin.high", "High Score"},
+                                       {"tessarin.blank", ""}}});
+    local.ReportProgress("tessarin.bronze", 100, {});
+    local.ReportProgress("tessarin.silver", 50, {});
+    local.ReportProgress("tessarin.blank", 10, {});
+    local.ReportScore("tessarin.high", 7, {});
+    local.ShowAchievementsUI();
+    const GameServicesScreen achievements = local.Screen();
+    ASSERT_EQ(achievements.rows.size(), 3u);
+    EXPECT_EQ(achievements.rows[0].name, "Bronze Monkey");
+    EXPECT_EQ(achievements.rows[1].name, "tessarin.silver");
+    EXPECT_EQ(achievements.rows[2].name, "tessarin.blank") << "an empty name is no name";
+    local.ShowLeaderboardsUI();
+    ASSERT_EQ(local.Screen().rows.size(), 1u);
+    EXPECT_EQ(local.Screen().rows[0].name, "High Score");
+    EXPECT_EQ(local.Record().scores[0].board, "tessarin.high") << "the file keeps the ids";
+}
+
+TEST_F(LocalGameServicesTest, SignInAndReportsFailAsTheOptionsSay) {
+    struct Case {
+        const char* name;
+        LocalGameServices::Options options;
+        bool signedIn, reported;
+    };
+    for (const Case& c :
+         {Case{"all succeed", {}, true, true}, Case{"sign-in fails", {.signInFailure = 1}, false, true},
+          Case{"reports fail", {.reportFailure = 1}, true, false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(File());
+        LocalGameServices local(engine, folder, c.options, 3);
+        local.SignIn(Keep());
+        Deliver();
+        EXPECT_EQ(answer, c.signedIn);
+        for (int i = 0; i < 3; ++i) {
+            answer.reset();
+            local.ReportProgress("bronze", 100, Keep());
+            Deliver();
+            EXPECT_EQ(answer, c.reported);
+            answer.reset();
+            local.ReportScore("high", 9, Keep());
+            Deliver();
+            EXPECT_EQ(answer, c.reported);
+        }
+        // A failed report never reached the service: nothing of it is kept, in memory or on disk.
+        const LocalGameRecord kept =
+            c.reported ? LocalGameRecord{{{"bronze", 100}}, {{"high", 9}}} : LocalGameRecord{};
+        EXPECT_EQ(local.Record(), kept);
+        EXPECT_EQ(LocalGameServices(engine, folder).Record(), kept);
+    }
+}
+
+TEST(LocalGameServicesOptions, ComeFromTheSettingsWithANamePerConfiguredId) {
+    auto settings = config::Settings::LoadDefaults(fs::path(TESSARIN_DATA) / "settings.json");
+    settings.Set("gameServices.reportFail", "0.5");
+    settings.Set("gameServices.name.achievement_silver_bull", "");
+    const auto options = app::LocalGameServicesOptions(settings);
+    EXPECT_DOUBLE_EQ(options.signInFailure, 0);
+    EXPECT_DOUBLE_EQ(options.reportFailure, 0.5);
+    const std::string board = settings.GetString("gameServices.leaderboard_highscore");
+    ASSERT_TRUE(options.names.contains(board));
+    EXPECT_NE(options.names.at(board), board);
+    EXPECT_EQ(options.names.at(settings.GetString("gameServices.achievement_silver_bull")), "");
+
+    for (const char* key : {"gameServices.signInFail", "gameServices.reportFail"}) {
+        auto bad = settings;
+        bad.Set(key, "1.5");
+        try {
+            app::LocalGameServicesOptions(bad);
+            ADD_FAILURE() << key << " 1.5 was taken";
+        } catch (const config::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace
