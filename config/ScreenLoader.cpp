@@ -189,12 +189,14 @@ engine::GameObject* Builder::Create(const json& def, engine::GameObject* parent,
     float scale = Number(def, "scale", 1, where);
     o.scale = {scale, scale};
     o.rotation = Number(def, "rotation", 0, where);
+    o.blocksPresses = Bool(def, "blocking", false, where);
     AddComponents(o, def, where);
     o.SetActive(Bool(def, "active", true, where));
 
-    static const std::set<std::string> known = {
-        "name",  "active", "survives", "x",        "y",         "w",     "h",          "scale",   "rotation",
-        "image", "label",  "button",   "animator", "particles", "audio", "behaviours", "children"};
+    static const std::set<std::string> known = {"name",  "active",     "survives", "x",        "y",
+                                                "w",     "h",          "scale",    "rotation", "blocking",
+                                                "image", "label",      "button",   "animator", "particles",
+                                                "audio", "behaviours", "children"};
     for (auto& [key, value] : def.items())
         if (!known.contains(key))
             Where{file_, path, key}.Fail("unknown member");

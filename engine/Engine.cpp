@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/AudioSource.h"
@@ -13,6 +14,21 @@ Engine* current = nullptr;
 // The cosmetic generator starts from the same value at every launch, so sound variants and particle
 // jitter are the same on every run of a script.
 constexpr uint64_t kCosmeticSeed = 0x7e55a21;
+
+bool Covers(const GameObject& o, Vec2 p) {
+    if (o.size.x <= 0 || o.size.y <= 0)
+        return false;
+    Vec2 c = o.WorldPosition();
+    float hw = o.size.x * std::abs(o.scale.x) / 2, hh = o.size.y * std::abs(o.scale.y) / 2;
+    return p.x >= c.x - hw && p.x <= c.x + hw && p.y >= c.y - hh && p.y <= c.y + hh;
+}
+
+bool IsWithin(const GameObject& o, const GameObject& ancestor) {
+    for (const GameObject* at = o.Parent(); at; at = at->Parent())
+        if (at == &ancestor)
+            return true;
+    return false;
+}
 
 template <class List> void RunAll(List& list, List& running, Engine& engine, const char* what) {
     running.clear();
@@ -189,15 +205,13 @@ void Engine::PlatformEvents() {
 Button* Engine::ButtonAt(Vec2 p) const {
     Button* top = nullptr;
     world_.ForEach([&](GameObject& o) {
-        if (!o.IsShown() || o.IsBeingDestroyed())
+        if (!o.IsShown() || o.IsBeingDestroyed() || !Covers(o, p))
             return;
-        Button* b = o.Get<Button>();
-        if (!b || o.size.x <= 0 || o.size.y <= 0)
-            return;
-        Vec2 c = o.WorldPosition();
-        float hw = o.size.x * std::abs(o.scale.x) / 2, hh = o.size.y * std::abs(o.scale.y) / 2;
-        if (p.x >= c.x - hw && p.x <= c.x + hw && p.y >= c.y - hh && p.y <= c.y + hh)
-            top = b; // later in tree order is drawn on top
+        // Later in tree order is drawn on top.
+        if (Button* b = o.Get<Button>())
+            top = b;
+        else if (o.blocksPresses && top && !IsWithin(o, top->Object()))
+            top = nullptr;
     });
     return top;
 }

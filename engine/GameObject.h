@@ -43,6 +43,9 @@ public:
     GameObject* Find(std::string_view path) const;
 
     bool survivesScreenChange = false;
+    // Shown, it stops the presses that land on its rectangle from reaching the buttons drawn under it
+    // (a panel, a backdrop); the buttons it is a part of still take them.
+    bool blocksPresses = false;
     bool IsBeingDestroyed() const { return destroying_; }
 
     template <class T> T* Get() const {

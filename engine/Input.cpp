@@ -31,8 +31,7 @@ void Input::BeginFrame() {
     for (const auto& e : frameEvents_) {
         if (e.kind == PointerEvent::Kind::Down) {
             ++touches_;
-            // The first press of a frame is the primary pointer's.
-            if (!pointerWentDown_) {
+            if (e.id == 0 && !pointerWentDown_) {
                 pointer_ = {e.x, e.y};
                 pointerWentDown_ = true;
             }

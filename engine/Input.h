@@ -15,7 +15,9 @@ class Input {
 public:
     struct PointerEvent {
         enum class Kind { Down, Up } kind;
-        int id; // 0 is the mouse or the first touch: the primary pointer
+        // 0 is the primary pointer: the mouse, or the touch that began while no other was down. A
+        // pointer that goes down while another is held takes another id, also once the primary lifts.
+        int id;
         float x, y;
     };
 
@@ -27,6 +29,7 @@ public:
     void SetScreenSize(int width, int height);
 
     // Game side, for the current frame.
+    // The primary pointer went down this frame, and where; other pointers do not strike.
     bool PointerWentDown() const { return pointerWentDown_; }
     Vec2 PointerPosition() const { return pointer_; }
     bool KeyWentDown(Key key) const { return wentDown_[static_cast<int>(key)]; }

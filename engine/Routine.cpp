@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/Scheduler.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -56,13 +57,26 @@ void Set(Routine::Handle handle, RoutineWait::Kind kind, double due, const Pendi
     promise.wait.result = result;
     promise.wait.frame = promise.scheduler->GetTime().frame;
 }
+
+double Scheduled(const RoutineWait& previous, RoutineWait::Kind kind, double now, double seconds) {
+    if (previous.kind == kind) {
+        double onSchedule = previous.due + seconds;
+        if (onSchedule > now + Time::Tolerance)
+            return onSchedule;
+    }
+    return now + seconds;
+}
 } // namespace
 
 void WaitForSeconds::await_suspend(Routine::Handle handle) const {
-    Set(handle, RoutineWait::Kind::GameTime, handle.promise().scheduler->GetTime().game + seconds);
+    auto& promise = handle.promise();
+    Set(handle, RoutineWait::Kind::GameTime,
+        Scheduled(promise.previous, RoutineWait::Kind::GameTime, promise.scheduler->GetTime().game, seconds));
 }
 void WaitForSecondsRealtime::await_suspend(Routine::Handle handle) const {
-    Set(handle, RoutineWait::Kind::RealTime, handle.promise().scheduler->GetTime().real + seconds);
+    auto& promise = handle.promise();
+    Set(handle, RoutineWait::Kind::RealTime,
+        Scheduled(promise.previous, RoutineWait::Kind::RealTime, promise.scheduler->GetTime().real, seconds));
 }
 void WaitForEndOfFrame::await_suspend(Routine::Handle handle) const {
     Set(handle, RoutineWait::Kind::EndOfFrame, 0);

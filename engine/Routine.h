@@ -37,6 +37,7 @@ public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         RoutineWait wait;
+        RoutineWait previous; // the wait that ended last, which a timed wait of its kind counts on from
         std::exception_ptr error;
 
         static void* operator new(std::size_t size) { return routine_pool::Allocate(size); }
@@ -76,7 +77,11 @@ private:
     Handle handle_;
 };
 
-// What a routine can co_await. Each one resumes no earlier than the next frame.
+// What a routine can co_await. Each one resumes no earlier than the next frame. A timed wait that
+// follows one of its own kind keeps the schedule: it is due its length after the previous due time,
+// so a step that resumed a frame late does not push every later step back. When that time has
+// already passed (a stall, or frames longer than the wait) it counts from now instead, so the
+// routine does not catch up in a burst.
 struct WaitBase {
     bool await_ready() const noexcept { return false; }
     void await_resume() const noexcept {}

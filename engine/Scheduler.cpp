@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Behaviour.h"
 #include "engine/Log.h"
@@ -68,7 +69,7 @@ void Scheduler::RemoveOwner(const Behaviour& owner) {
 
 bool Scheduler::Resume(Task task) {
     Routine::Handle handle = task.handle;
-    handle.promise().wait = {};
+    handle.promise().previous = std::exchange(handle.promise().wait, {});
     handle.resume();
     if (handle.promise().error) {
         try {

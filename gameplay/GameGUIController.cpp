@@ -123,6 +123,10 @@ void GameGUIController::Update() {
         MoveDown();
 }
 
+void GameGUIController::OnDestroy() {
+    StopBonusLoop();
+}
+
 void GameGUIController::EndRun() {
     if (GameProps::m_IsMESTournament)
         GameOverMES();

@@ -80,6 +80,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     std::string CheckLayout() const override;
 
     // Strikes: index 0 is the left half, 1 the right half.
@@ -142,6 +143,9 @@ private:
     bool RunHalted() const;
     void EndRun();
     void DrainPunchMeter();
+    // Only the bonus's end stops its loop sound; a run that ends, or a screen that is left, during a
+    // bonus stops it here, since that end never comes once the screen is gone.
+    void StopBonusLoop();
     void InvokeShowReviveMenu();
     void ClearScene();
     // The loaded player profile; the main menu loads it before any run.

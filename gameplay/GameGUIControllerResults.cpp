@@ -51,6 +51,7 @@ void GameGUIController::ExecuteGameOver() {
 
 void GameGUIController::GameOver() {
     GameProps::m_IsGameOver = true;
+    StopBonusLoop();
     GameProps::m_HasRevived = false;
     GameProps::m_WaitingForRevive = false;
     GameData& profile = Profile();

@@ -27,6 +27,7 @@ GameData& GameGUIController::Profile() {
 
 void GameGUIController::InvokeShowReviveMenu() {
     const int32_t coins = Profile().m_CoinCount;
+    StopBonusLoop();
     ClearScene();
     const int32_t cost = InventoryController::m_ReviveCost();
     const bool videoRevive = IsRewardedVideoReady() && !GameProps::m_HasRevivedFromVideo;
@@ -63,6 +64,7 @@ void GameGUIController::HandleReviveMenu(bool _Show) {
 void GameGUIController::GameOverMES() {
     // A tournament run has no revive; the revive flags stay as they are.
     GameProps::m_IsGameOver = true;
+    StopBonusLoop();
 }
 
 } // namespace Tessarin

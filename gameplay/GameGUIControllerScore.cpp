@@ -87,6 +87,12 @@ void GameGUIController::StartBonusEffects() {
     BonusAnimal->Get<engine::Animator>()->Play("BonusStart_Anim");
 }
 
+void GameGUIController::StopBonusLoop() {
+    // The sound player outlives the screen, except when the app closes.
+    if (m_SFXController && m_SFXController->BonusLoopSource)
+        m_SFXController->BonusLoopSource->Stop();
+}
+
 void GameGUIController::StartCountDown() {
     m_CountDown->Play("BonusCountDown_Anim");
 }

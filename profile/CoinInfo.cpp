@@ -17,6 +17,14 @@ engine::Animator& AnimatorOf(const engine::GameObject& object) {
 } // namespace
 
 void CoinInfo::FixedUpdate() {
+    ShowBalance();
+}
+
+void CoinInfo::OnShown() {
+    ShowBalance();
+}
+
+void CoinInfo::ShowBalance() {
     // Before the profile is loaded the label keeps the layout's text.
     if (!InventoryController::m_GameData)
         return;
@@ -39,6 +47,8 @@ void CoinInfo::ShowInfo(bool _Show) {
             throw engine::Error("the coin counter has fewer than two children");
         child->SetActive(_Show);
     }
+    if (_Show)
+        ShowBalance();
 }
 
 engine::Routine CoinInfo::StartBlinking() {

@@ -1,5 +1,6 @@
 #pragma once
-// A coin counter: shows the player's balance, refreshed at the fixed rate, and blinks after a gain.
+// A coin counter: shows the player's balance, refreshed at the fixed rate and whenever it is shown (so a
+// panel that opens never shows a stale or the layout's figure), and blinks after a gain.
 // Its object has at least two children, shown and hidden together, and an animator with the state
 // "Blink", which plays while the animator is on.
 #include <string>
@@ -20,6 +21,7 @@ public:
     engine::Ref<engine::Label> m_Coins;
 
     void FixedUpdate() override;
+    void OnShown() override;
     std::string CheckLayout() const override;
 
     // Shows or hides the counter's first two children.
@@ -29,6 +31,9 @@ public:
     void Blink();
 
     void Fields(engine::FieldVisitor& v);
+
+private:
+    void ShowBalance();
 };
 
 } // namespace Tessarin

@@ -129,7 +129,11 @@ void InputMapper::PointerDown(engine::Input& input, bool mouse, SDL_FingerID fin
         if (p.used && p.mouse == mouse && (mouse || p.finger == finger))
             return; // already down
     }
-    auto free = std::find_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return !p.used; });
+    const bool noneHeld =
+        std::none_of(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.used; });
+    auto free = noneHeld ? pointers_.begin()
+                         : std::find_if(pointers_.begin() + 1, pointers_.end(),
+                                        [](const Pointer& p) { return !p.used; });
     if (free == pointers_.end())
         return; // more fingers than the game tracks
     *free = {true, mouse, finger, x, y};

@@ -11,7 +11,9 @@
 namespace sdl {
 
 // Turns SDL's input events into the engine's: the left mouse button and touch fingers become pointers
-// (the lowest free id, so the mouse or the first finger is the primary pointer 0), SDL's mouse events
+// (a pointer that goes down while none is held is the primary pointer 0; one that goes down while
+// another is held takes the lowest free id above 0, so a second finger never becomes the primary one,
+// not even after the first lifts), SDL's mouse events
 // copied from touches are dropped (the finger already counted), keys Left/Right/A/D/Escape (A and D by
 // their place on the keyboard), and gamepads, opened as they are plugged in: d-pad, shoulders and face
 // buttons strike left (d-pad left, left shoulder, X, Y) or right (d-pad right, right shoulder, B, A),

@@ -33,9 +33,11 @@ TEST_F(CoinInfoTest, ShowsTheBalanceWithinOneFixedStepAndNothingBeforeAProfile) 
 
 TEST_F(CoinInfoTest, ShowInfoShowsAndHidesTheFirstTwoChildren) {
     game.Launch();
+    InventoryController::m_GameData->m_CoinCount = 7;
     Counter().ShowInfo(true);
     EXPECT_TRUE(game.Object("Canvas/CoinCounter/Icon").ActiveSelf());
     EXPECT_TRUE(game.Object("Canvas/CoinCounter/Frame").ActiveSelf());
+    EXPECT_EQ(Counter().m_Coins->text, "7") << "shown, the counter waited for its next fixed step";
     Counter().ShowInfo(false);
     EXPECT_FALSE(game.Object("Canvas/CoinCounter/Icon").ActiveSelf());
     EXPECT_FALSE(game.Object("Canvas/CoinCounter/Frame").ActiveSelf());

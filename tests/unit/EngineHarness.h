@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -79,6 +80,17 @@ public:
         Record("NextFrameWait");
         co_await engine::WaitForNextFrame();
         Done("NextFrameWait");
+    }
+    // Records "Tick" before each of its waits: (true, s) waits s seconds of real time, (false, s) of
+    // game time.
+    engine::Routine Ticks(std::vector<std::pair<bool, double>> waits) {
+        for (const auto& [realTime, seconds] : waits) {
+            Record("Tick");
+            if (realTime)
+                co_await engine::WaitForSecondsRealtime(seconds);
+            else
+                co_await engine::WaitForSeconds(seconds);
+        }
     }
     // Throws in its first step, or in the step after one frame's wait.
     engine::Routine Broken(bool waitFirst) {

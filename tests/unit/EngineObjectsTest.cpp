@@ -204,6 +204,56 @@ TEST(EngineButtonTest, AButtonFiresOnReleaseOverTheShownInteractableButtonThatTo
     }
 }
 
+// Under a blocking panel (x 100..900, y 1000..1800): a button it covers in part, and its own close
+// button. Beside it, a button whose face (a child) is blocking, and a blocking backdrop drawn before a
+// button. Each row clicks at a layout point and says which button fires.
+TEST(EngineButtonTest, ABlockingObjectStopsPressesFromReachingTheButtonsDrawnUnderIt) {
+    struct Row {
+        const char* name;
+        engine::Vec2 at;
+        std::function<void(EngineRig&)> change;
+        Lines clicks;
+    };
+    auto hidePanel = [](EngineRig& rig) { rig.World().Find("Panel")->SetActive(false); };
+    auto unblock = [](EngineRig& rig) { rig.World().Find("Panel")->blocksPresses = false; };
+    const Row rows[] = {
+        {"on the panel, over the button under it", {300, 1100}, nullptr, {}},
+        {"on the part of the button the panel leaves free", {300, 900}, nullptr, {"Under.click"}},
+        {"on the panel's own button", {500, 1700}, nullptr, {"Close.click"}},
+        {"the panel hidden", {300, 1100}, hidePanel, {"Under.click"}},
+        {"the panel not blocking", {300, 1100}, unblock, {"Under.click"}},
+        {"on a button's blocking face", {1000, 300}, nullptr, {"Big.click"}},
+        {"on a button drawn above a blocking backdrop", {300, 300}, nullptr, {"Above.click"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineRig rig;
+        rig.AddButton("Under", {300, 1000}, {200, 300}); // y 850..1150
+        engine::GameObject& panel = rig.Create("Panel");
+        panel.position = {500, 1400};
+        panel.size = {800, 800};
+        panel.blocksPresses = true;
+        engine::GameObject& close = rig.Create("Close", &panel);
+        close.size = {100, 100};
+        close.position = {0, 300};
+        close.Add<engine::Button>().onClick = [&rig] { rig.Write("Close.click"); };
+        engine::Button& big = rig.AddButton("Big", {1000, 300}, {100, 100});
+        engine::GameObject& face = rig.Create("Face", &big.Object());
+        face.size = {100, 100};
+        face.blocksPresses = true;
+        engine::GameObject& backdrop = rig.Create("Backdrop");
+        backdrop.position = {300, 300};
+        backdrop.size = {200, 200};
+        backdrop.blocksPresses = true;
+        rig.AddButton("Above", {300, 300}, {100, 100});
+        rig.Step();
+        if (row.change)
+            row.change(rig);
+        rig.Click(row.at.x, 1920 - row.at.y);
+        EXPECT_EQ(rig.Step(), row.clicks);
+    }
+}
+
 TEST_F(EngineTest, PlatformEventsRunInTheirOrderBeforeUpdates) {
     Spawn("A");
     Step();

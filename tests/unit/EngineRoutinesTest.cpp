@@ -154,6 +154,86 @@ TEST(EngineClockTest, RoutinesResumeByTheirOwnClocks) {
     }
 }
 
+// A routine that steps every 0.1 s keeps that schedule at any frame rate: its k-th step comes in the
+// first frame at or after k x 0.1 s from its start, on either clock. Counted from the frame each wait
+// ended, the overshoots would add up (at 60.2 Hz every step would come a seventh frame later).
+TEST(EngineClockTest, RepeatedWaitsKeepTheirScheduleAtAnyFrameRate) {
+    const double frameTimes[] = {1.0 / 60, 0.016611, 1.0 / 30, 1.0 / 144, 0.013, 0.021, 0.0999};
+    for (double dt : frameTimes) {
+        for (bool realTime : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "frame time " << dt << (realTime ? ", real" : ", game"));
+            EngineRig rig;
+            Probe& a = rig.Spawn("A");
+            rig.Step();
+            const double start = rig.engine.GetTime().real;
+            a.StartRoutine(&Probe::Ticks, std::vector<std::pair<bool, double>>(40, {realTime, 0.1}));
+            std::vector<double> ticks{start};
+            rig.Take();
+            while (rig.engine.GetTime().real < start + 3) {
+                Lines lines = rig.Step(dt);
+                if (std::count(lines.begin(), lines.end(), "A.Tick"))
+                    ticks.push_back(rig.engine.GetTime().real);
+            }
+            ASSERT_GE(ticks.size(), 30u);
+            for (std::size_t k = 0; k < ticks.size(); ++k) {
+                const double late = ticks[k] - (start + 0.1 * static_cast<double>(k));
+                EXPECT_GE(late, -1e-9) << "step " << k;
+                EXPECT_LT(late, dt) << "step " << k;
+            }
+        }
+    }
+}
+
+// Each row runs frames of the given (game, real) deltas under a routine with the given waits (true: real
+// time) and lists the frames in which it steps after the one it started in. A wait whose scheduled time
+// has passed counts from now, so a stall gives one step and the schedule starts again from it rather
+// than catching up a step a frame; a wait after one of the other kind counts from now too.
+TEST(EngineClockTest, AWaitCountsFromNowWhenItsScheduleHasPassedOrTheKindChanged) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<double, double>> frames;
+        std::vector<std::pair<bool, double>> waits;
+        std::vector<int> steps;
+    };
+    const Row rows[] = {
+        // Due 0.1 and 0.2, met at 0.125 and 0.25; the stall ends at 2.25, so the next is due at 2.35,
+        // met at 2.375.
+        {"a stall",
+         {{0.125, 0.125},
+          {0.125, 0.125},
+          {1.0 / 3, 2},
+          {0.03125, 0.03125},
+          {0.03125, 0.03125},
+          {0.03125, 0.03125},
+          {0.03125, 0.03125},
+          {0.03125, 0.03125},
+          {0.03125, 0.03125}},
+         std::vector<std::pair<bool, double>>(10, {true, 0.1}),
+         {1, 2, 3, 7}},
+        // The game wait is met at 0.1875; the real wait then counts from there (due 0.3375, met at 0.375),
+        // and the next real one from its due time (0.4875, met at 0.5).
+        {"a game wait, then real waits",
+         std::vector<std::pair<double, double>>(8, {0.0625, 0.0625}),
+         {{false, 0.15}, {true, 0.15}, {true, 0.15}, {true, 0.15}},
+         {3, 6, 8}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineRig rig;
+        Probe& a = rig.Spawn("A");
+        rig.Step();
+        a.StartRoutine(&Probe::Ticks, row.waits);
+        rig.Take();
+        std::vector<int> steps;
+        for (std::size_t i = 0; i < row.frames.size(); ++i) {
+            Lines lines = rig.Step(row.frames[i].first, row.frames[i].second);
+            if (std::count(lines.begin(), lines.end(), "A.Tick"))
+                steps.push_back(static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(steps, row.steps);
+    }
+}
+
 TEST_F(EngineTest, EachWaitResumesInItsPhase) {
     engine.render = [this] { Write("render"); };
     Probe& a = Spawn("A");

@@ -5,6 +5,7 @@
 
 #include "PlayGame.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "gameplay/GameGUIController.h"
 #include "gameplay/GameProps.h"
 #include "profile/InventoryController.h"
@@ -80,6 +81,27 @@ TEST_F(PlayStrikeTest, KeysForBothSidesInOneFrameStrikeOnlyTheLeft) {
         EXPECT_EQ(fresh.ParticlePlays("LeftWoodPlankHit"), 1);
         EXPECT_FALSE(GameProps::m_IsGameOver);
     }
+}
+
+TEST_F(PlayStrikeTest, ASecondFingerDoesNotStrikeWhileTheFirstIsHeld) {
+    Launch();
+    using Kind = engine::Input::PointerEvent::Kind;
+    engine::Input& input = game.Engine().GetInput();
+    // The first finger strikes the left half and stays down.
+    game.DealLowest(true, true);
+    input.QueuePointer(Kind::Down, 0, 200, 1000);
+    game.Step();
+    while (Gui().bMoveEnd)
+        game.Step();
+    ASSERT_EQ(Gui().m_CurrentScore, 1);
+    // A second finger on a metal right half: no strike, so no end of the run.
+    game.DealLowest(true, false);
+    input.QueuePointer(Kind::Down, 1, 900, 1000);
+    game.Step();
+    EXPECT_EQ(Gui().m_CurrentScore, 1);
+    EXPECT_EQ(RightWoodHits() + game.ParticlePlays("RightMetalPlankHit"), 0);
+    EXPECT_FALSE(GameProps::m_IsGameOver);
+    EXPECT_FALSE(GameProps::m_WaitingForRevive);
 }
 
 TEST_F(PlayStrikeTest, TheFirstMetalStrikeHidesTheHintMarksThePlankAndEndsTheRunWithoutCoins) {

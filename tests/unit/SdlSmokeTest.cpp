@@ -599,12 +599,13 @@ TEST(SdlInputMapper, MouseAndFingersBecomePointersInPixels) {
     EXPECT_FLOAT_EQ(seen[0].x, 200);
     EXPECT_FLOAT_EQ(seen[0].y, 400);
 
-    // The mouse holds 0: fingers take the next free ids, normalised positions become pixels.
+    // The mouse holds 0: fingers take the next free ids, normalised positions become pixels. A finger
+    // that goes down while others are held is never the primary pointer, not even once 0 is free.
     mapper.Handle(Finger(true, 77, 0.25f, 0.5f), input);
     mapper.Handle(Finger(true, 78, 0.75f, 0.5f), input);
     mapper.Handle(MouseButton(false, 100, 200), input);
-    mapper.Handle(Finger(true, 79, 0.5f, 0.5f), input); // takes 0, freed by the mouse
-    mapper.Handle(Finger(false, 12345, 0, 0), input);   // never went down
+    mapper.Handle(Finger(true, 79, 0.5f, 0.5f), input);
+    mapper.Handle(Finger(false, 12345, 0, 0), input); // never went down
     seen = TakePointers(input);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].id, 1);
@@ -613,7 +614,8 @@ TEST(SdlInputMapper, MouseAndFingersBecomePointersInPixels) {
     EXPECT_EQ(seen[1].id, 2);
     EXPECT_EQ(seen[2].kind, Kind::Up);
     EXPECT_EQ(seen[2].id, 0);
-    EXPECT_EQ(seen[3].id, 0);
+    EXPECT_EQ(seen[3].id, 3);
+    EXPECT_FALSE(input.PointerWentDown());
 
     mapper.Handle(Finger(false, 78, 0.75f, 0.5f), input);
     seen = TakePointers(input);
@@ -627,6 +629,14 @@ TEST(SdlInputMapper, MouseAndFingersBecomePointersInPixels) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, Kind::Up);
     EXPECT_EQ(seen[1].kind, Kind::Up);
+
+    // With nothing held the next finger is the primary pointer again, and the engine strikes with it.
+    mapper.Handle(Finger(true, 80, 0.5f, 0.25f), input);
+    seen = TakePointers(input);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].id, 0);
+    EXPECT_TRUE(input.PointerWentDown());
+    EXPECT_FLOAT_EQ(input.PointerPosition().y, 240);
 }
 
 TEST(SdlInputMapper, KeysByTheirPlaceWithoutRepeats) {
