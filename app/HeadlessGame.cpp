@@ -76,12 +76,23 @@ void HeadlessGame::Launch(int screen, bool profileOnly) {
             engine, desktop::CurlHttpOptions{settings_.GetString("http.caFile")});
         http_->SetLive(liveHttp_.get());
     }
+    if (notifications_) {
+        notifications_->SetLaunchNotification(launchNotification_);
+        launchNotification_.reset();
+    }
     session_->Launch(screen);
     if (profileOnly)
         session_->LoadProfileOnly();
     launched_ = true;
     framesRun_ = 0;
     StepFrame(frameTime_, frameTime_);
+}
+
+void HeadlessGame::DeliverNotification(int32_t id) {
+    GetEngine().PostOutsideEvent([this, id] {
+        if (notifications_)
+            notifications_->Receive(id);
+    });
 }
 
 void HeadlessGame::Relaunch() {

@@ -132,6 +132,10 @@ public:
     headless::RecordedGameServices* GetGameServices() { return gameServices_.get(); }
     const headless::RecordedAnalytics* GetAnalytics() const { return analytics_.get(); }
     const headless::RecordedNotifications* GetNotifications() const { return notifications_.get(); }
+    // The next launch is opened from the notification with that id.
+    void SetLaunchNotification(int32_t id) { launchNotification_ = id; }
+    // A notification reaches the running app, in the next frame's outside events.
+    void DeliverNotification(int32_t id);
     const headless::RecordedLinks* GetLinks() const { return links_.get(); }
     const headless::ScriptedHttp* GetHttp() const { return http_.get(); }
 
@@ -158,6 +162,7 @@ private:
     std::unique_ptr<headless::RecordedGameServices> gameServices_;
     std::unique_ptr<headless::RecordedAnalytics> analytics_;
     std::unique_ptr<headless::RecordedNotifications> notifications_;
+    std::optional<int32_t> launchNotification_;
     std::unique_ptr<headless::RecordedLinks> links_;
     std::unique_ptr<headless::ScriptedHttp> http_;
     std::unique_ptr<desktop::CurlHttp> liveHttp_;

@@ -4,6 +4,7 @@
 #include "app/GameServicesScenarioCommands.h"
 #include "app/HttpScenarioCommands.h"
 #include "app/MenuScenarioCommands.h"
+#include "app/NotificationScenarioCommands.h"
 #include "app/PlankCommand.h"
 
 namespace app {
@@ -16,6 +17,7 @@ void AddScenarioExtensions(ScenarioRunner& runner) {
     AddAdsScenarioCommands(runner);
     AddMenuScenarioCommands(runner);
     AddHttpScenarioCommands(runner);
+    AddNotificationScenarioCommands(runner);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -21,6 +22,7 @@ public:
     ~GameObject();
 
     const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
     World& GetWorld() const { return *world_; }
 
     // The object's own flag, as the game sets and reads it.

@@ -1,6 +1,6 @@
 #pragma once
-// The local-notification service where the platform offers none: every call writes one line to the
-// log and nothing is ever shown.
+// The local-notification service where the platform offers none: every request writes one line to the
+// log, nothing is ever shown and nothing reaches the app.
 #include "platform/Notifications.h"
 
 namespace engine {
@@ -13,6 +13,9 @@ class NullNotifications : public Notifications {
 public:
     explicit NullNotifications(engine::Engine& engine) : engine_(engine) {}
 
+    void RegisterChannel(const NotificationChannel&) override {}
+    void OnReceived(Received) override {}
+    std::optional<int32_t> LaunchNotification() const override { return std::nullopt; }
     void Send(const Notification& notification) override;
     void CancelAll() override;
     void Cancel(int32_t id) override;

@@ -8,8 +8,13 @@
 namespace Tessarin {
 
 void RegisterRewards(engine::Registry& registry) {
-    BEHAVIOUR(registry, LocalNotificationController).OP(CancelAll);
-    BEHAVIOUR(registry, TimeBaseItemsController).OP(Init);
+    BEHAVIOUR(registry, LocalNotificationController)
+        .OP(SendNotification)
+        .OP(SendAndroidNotification)
+        .OP(CancelAll)
+        .OP(CancelNotification)
+        .OP(InitAndroidNotifications);
+    BEHAVIOUR(registry, TimeBaseItemsController).OP(Init).OP(SetupLocalPushNotifications);
     BEHAVIOUR(registry, RandomGiftController)
         .OP(SetFirstReward)
         .OP(SetRandomReward)

@@ -1,8 +1,13 @@
 #include "rewards/TimeBaseItemsController.h"
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/Error.h"
 #include "engine/GameObject.h"
+#include "gameplay/GameProps.h"
+#include "profile/InventoryController.h"
+#include "profile/Saturating.h"
 #include "rewards/LocalNotificationController.h"
 
 namespace Tessarin {
@@ -28,6 +33,14 @@ void TimeBaseItemsController::Awake() {
     Object().survivesScreenChange = true;
 }
 
+void TimeBaseItemsController::Start() {
+    Object().survivesScreenChange = true;
+}
+
+void TimeBaseItemsController::OnApplicationPause(bool paused) {
+    SetupLocalPushNotifications(paused);
+}
+
 void TimeBaseItemsController::OnDestroy() {
     if (instance.Get() == this)
         instance.Reset();
@@ -36,6 +49,24 @@ void TimeBaseItemsController::OnDestroy() {
 void TimeBaseItemsController::Init() {
     if (LocalNotificationController* sender = LocalNotificationController::m_Instance.Get())
         sender->CancelAll();
+}
+
+void TimeBaseItemsController::SetupLocalPushNotifications(bool _Pause) {
+    LocalNotificationController* sender = LocalNotificationController::m_Instance.Get();
+    if (!InventoryController::m_GameData || !sender)
+        return;
+    if (!_Pause) {
+        sender->CancelAll();
+        return;
+    }
+    // Also what keeps a gift that was multiplied but not yet claimed.
+    InventoryController::Save();
+    const double seconds = GameProps::m_TimeLeftForRandomGiftPush;
+    if (!(seconds > 0))
+        return;
+    // Whole seconds toward zero, held at the 32-bit limit.
+    sender->SendNotification(ELocalNotification::DailyGift, ToInt32Saturated(std::trunc(seconds)),
+                             "Hey Master!", "Collect Your Reward!", 0);
 }
 
 void TimeBaseItemsController::ClassFields(engine::FieldVisitor& v) {

@@ -1,6 +1,7 @@
 #pragma once
-// The reminder controller: it owns the app's reminders, cancelling every notification at each main
-// menu start-up. Created on demand, it lives until the app ends.
+// The reminder controller: when the app goes to the background it schedules one reminder for the
+// moment of the next random gift; on return, and at each main menu start-up, it cancels every
+// notification. Created on demand, it lives until the app ends.
 #include "engine/Behaviour.h"
 #include "engine/Ref.h"
 #include "engine/Reflection.h"
@@ -19,10 +20,15 @@ public:
     static TimeBaseItemsController& Instance();
 
     void Awake() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
 
     // Cancels every notification, scheduled or shown, through the sender when there is one.
     void Init();
+    // On pause: saves the profile and schedules the reminder for the next gift, if one is to come. On
+    // resume: cancels every notification.
+    void SetupLocalPushNotifications(bool _Pause);
 
     static void ClassFields(engine::FieldVisitor& v);
     static void ResetClassState();
