@@ -38,6 +38,13 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder, gameServicesOptions);
     http = std::make_unique<desktop::CurlHttp>(engine,
                                                desktop::CurlHttpOptions{settings.GetString("http.caFile")});
+    notifications = std::make_unique<desktop::DesktopNotifications>(
+        wallClock,
+        desktop::DesktopNotifications::Options{!settings.Has("reminders.enabled") ||
+                                                   settings.GetBool("reminders.enabled"),
+                                               "Tessarin", dataDir / "art"},
+        log, [&engine](std::function<void()> event) { engine.PostOutsideEvent(std::move(event)); });
+    engine.AddPoller([this] { notifications->Poll(); });
     services.prefs = &prefs;
     services.wallClock = &wallClock;
     services.locale = &locale;
@@ -45,6 +52,7 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     services.ads = ads.get();
     services.gameServices = gameServices.get();
     services.http = http.get();
+    services.notifications = notifications.get();
     services.analytics = &analytics;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/GameSession.h"
 #include "backends/desktop/CurlHttp.h"
+#include "backends/desktop/DesktopNotifications.h"
 #include "backends/desktop/FilePreferenceStore.h"
 #include "backends/desktop/IcuLocale.h"
 #include "backends/desktop/JsonLinesAnalytics.h"
@@ -54,7 +55,9 @@ struct DesktopGame {
     std::unique_ptr<desktop::LocalAdNetwork> ads;
     std::unique_ptr<desktop::LocalGameServices> gameServices;
     std::unique_ptr<desktop::CurlHttp> http;
-    // What the game reaches; notifications are left to the session's null provider.
+    // Polled from the engine's frames; the window loop tells it when the game is in the background.
+    std::unique_ptr<desktop::DesktopNotifications> notifications;
+    // What the game reaches.
     platform::Services services;
     GameSession session;
     // Gone before the engine, whose log its dependency checks may still write to.

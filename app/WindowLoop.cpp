@@ -66,6 +66,10 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         [&] { return game.gameServices->CloseScreen(); },
     });
     sdl::FrameLimiter limiter(renderer.vsync);
+    game.notifications->onActivated = [&window] {
+        SDL_RestoreWindow(window.Get());
+        SDL_RaiseWindow(window.Get());
+    };
     bool paused = false, closing = false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 loopStart = SDL_GetPerformanceCounter();
@@ -113,6 +117,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
             autoplay.Step(engine);
         const bool wasPaused = paused;
         closing = PumpEvents(window, state, overlays, input, engine, paused) || closing;
+        game.notifications->SetInBackground(paused);
         if (options.seconds > 0 && static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
             closing = true;
         // Closing tells the game it goes to the background first, as leaving a phone app does, so

@@ -9,6 +9,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libcurl4-openssl-dev ca-certificates
     libcpp-httplib-dev libssl-dev openssl
+    libnotify-dev dbus-daemon
     python3 xvfb xauth
 )
 missing=()
