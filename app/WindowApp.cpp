@@ -16,6 +16,9 @@
 #include "app/WindowLoop.h"
 #include "app/WindowSettings.h"
 #include "backends/desktop/FilePreferenceStore.h"
+#include "backends/desktop/LocalAdNetwork.h"
+#include "backends/sdl/AdNetworkOverlay.h"
+#include "backends/sdl/BannerStrip.h"
 #include "backends/sdl/OffscreenTarget.h"
 #include "backends/sdl/RendererChoice.h"
 #include "backends/sdl/SceneRenderer.h"
@@ -25,6 +28,7 @@
 #include "backends/sdl/WindowPlacement.h"
 #include "config/ScreenLoader.h"
 #include "config/Settings.h"
+#include "frontend/GameEntry.h"
 
 namespace app {
 
@@ -49,10 +53,24 @@ bool CanOpenWindow(const sdl::SdlLibraries& libraries) {
     return false;
 }
 
+// A data folder without the screen to open on is not the game's: said before any window opens. (A
+// later screen that is missing says so with its own line when the game loads it.)
+bool HasScreen(const fs::path& dataDir, int screen) {
+    for (const auto& [number, file] : Tessarin::GameScreens())
+        if (number == screen && !fs::exists(dataDir / "screens" / file)) {
+            std::cerr << "tessarin: " << (dataDir / "screens" / file).string()
+                      << " is missing: give --data the game's data folder\n";
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 int RunWindow(const WindowOptions& options) {
     const LaunchMoment launch{SecondsSinceProcessStart(), std::chrono::steady_clock::now()};
+    if (!HasScreen(options.dataDir, options.firstScreen))
+        return 1;
 
     // Start: settings, SDL, the window and its renderer, then the game on the desktop's services.
     const std::optional<WindowSettings> settings = LoadWindowSettings(options, std::cerr);
@@ -83,6 +101,9 @@ int RunWindow(const WindowOptions& options) {
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
         try {
             game.session.Launch(options.firstScreen);
+            // The menu loads the player's profile; the play screen opened on its own finds it loaded.
+            if (options.firstScreen != 0)
+                game.session.LoadProfileOnly();
         } catch (const config::LayoutError& e) {
             std::cerr << e.what() << '\n';
             return 1;
@@ -138,9 +159,20 @@ int RunScreenshot(const fs::path& dataDir, const fs::path& pngFile, const std::s
         sdl::OffscreenTarget target(runner->ScreenWidth(), runner->ScreenHeight());
         sdl::SceneRenderer scene(target.Renderer(), dataDir / "art", dataDir / "fonts" / kFont,
                                  [](const std::string& line) { std::cerr << line << '\n'; });
+        // The script's banner, once it has loaded, takes its strip as the window's does.
+        desktop::LocalAdNetwork::View adView;
+        if (const headless::ScriptedAds* ads = runner->Game().GetAds())
+            if (const auto position = ads->BannerOnScreen())
+                desktop::LocalAdNetwork::PutBanner(adView, target.Width(), target.Height(), *position);
+        sdl::SceneRenderer::Overlay overlay;
+        overlay.draw = [&] {
+            sdl::DrawAdOverlay(target.Renderer(), scene.Texts(), adView, target.Width(), target.Height());
+        };
+        const sdl::Letterbox view =
+            sdl::BannerStrip::Of(adView, target.Height()).Fit(target.Width(), target.Height());
         // A picture shown at two sizes gets its second size once that has held for a few frames.
         for (int i = 0; i < sdl::SizeSettling::FramesToSettle; ++i)
-            scene.Draw(runner->GetEngine().GetWorld(), target.Width(), target.Height());
+            scene.Draw(runner->GetEngine().GetWorld(), view, &overlay);
         std::string error;
         if (!target.SavePng(pngFile, error)) {
             std::cerr << "tessarin: cannot write " << pngFile.string() << ": " << error << '\n';

@@ -16,11 +16,13 @@ struct WindowOptions {
 };
 
 // Runs the game in a window until the player closes it or the game quits; returns the exit code. With no
-// display to open a window on, says so in one line and returns 1.
+// display to open a window on, or a data folder without the screen to open on, says so in one line and
+// returns 1.
 int RunWindow(const WindowOptions& options);
 
 // Runs a scenario script headless, then draws the state it left with SDL's software renderer into a
-// PNG of the script's screen size; no window and no display needed. Returns the script's exit code
+// PNG of the script's screen size, with the banner's strip when the script's banner has loaded; no
+// window and no display needed. Returns the script's exit code
 // when it fails, 1 when nothing can be drawn, else 0.
 int RunScreenshot(const std::filesystem::path& dataDir, const std::filesystem::path& pngFile,
                   const std::string& scriptFile);

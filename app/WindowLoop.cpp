@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "app/AutoPlay.h"
+#include "app/BackgroundGate.h"
 #include "app/OverlayFingerprint.h"
 #include "backends/sdl/AdNetworkOverlay.h"
+#include "backends/sdl/BannerStrip.h"
 #include "backends/sdl/FrameLimiter.h"
 #include "backends/sdl/GameServicesOverlay.h"
 #include "backends/sdl/InputMapper.h"
@@ -70,10 +72,10 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         SDL_RestoreWindow(window.Get());
         SDL_RaiseWindow(window.Get());
     };
+    BackgroundGate gate;
     bool paused = false, closing = false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 loopStart = SDL_GetPerformanceCounter();
-    Uint64 previous = loopStart;
 
     // The services' screens go into the scene's composed frame, so an unchanged window costs a copy.
     desktop::LocalAdNetwork::View adView;
@@ -92,7 +94,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         game.ads->FillView(pixelsWide, pixelsHigh, adView);
         servicesScreen = game.gameServices->Screen();
         overlay.fingerprint = OverlayFingerprint(adView, servicesScreen, ++renders);
-        scene.Draw(engine.GetWorld(), pixelsWide, pixelsHigh, &overlay);
+        scene.Draw(engine.GetWorld(), sdl::BannerStrip::Of(adView, pixelsHigh).Fit(pixelsWide, pixelsHigh),
+                   &overlay);
         SDL_RenderPresent(renderer.renderer);
         if (stats.presented++ == 0 && launch.processAge)
             stats.startup =
@@ -100,18 +103,18 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - launch.at).count();
     };
     int exitCode = 0;
-    for (long long frame = 0;; ++frame) {
+    for (long long frame = 0;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        const double delta = static_cast<double>(frameStart - previous) / frequency;
-        previous = frameStart;
-        if (frame >= 2)
-            stats.longest = std::max(stats.longest, delta);
 
+        // The game's view is the window less the banner's strip: pointers reach the engine in it.
         int pointsWide = 1, pointsHigh = 1;
         window.SizeInPoints(pointsWide, pointsHigh);
         SDL_GetRendererOutputSize(renderer.renderer, &pixelsWide, &pixelsHigh);
+        game.ads->FillView(pixelsWide, pixelsHigh, adView);
+        const sdl::BannerStrip strip = sdl::BannerStrip::Of(adView, pixelsHigh);
         input.SetWindowSize(pointsWide, pointsHigh, pixelsWide, pixelsHigh);
-        engine.GetInput().SetScreenSize(pixelsWide, pixelsHigh);
+        input.SetViewTop(strip.top);
+        engine.GetInput().SetScreenSize(pixelsWide, strip.ViewHeight(pixelsHigh));
 
         if (options.autoplay)
             autoplay.Step(engine);
@@ -126,8 +129,23 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
             paused = true;
             engine.PostPause(true);
         }
+        const std::optional<BackgroundGate::Step> step =
+            gate.Next(static_cast<double>(frameStart - loopStart) / frequency, paused);
+        if (!step) {
+            // The game stands still in the background; a window still on screen keeps its picture.
+            // Reminders still come on the wall clock, and a click on one brings the window back.
+            if (closing)
+                break;
+            game.notifications->Poll();
+            if (engine.render)
+                engine.render();
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        if (frame >= 2 && !step->resumed)
+            stats.longest = std::max(stats.longest, step->realDelta);
         try {
-            engine.Frame(delta, delta);
+            engine.Frame(step->gameDelta, step->realDelta);
         } catch (const config::LayoutError& e) {
             std::cerr << e.what() << '\n';
             exitCode = 1;
@@ -141,14 +159,11 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         // had the notice (and saved what it keeps).
         if (paused && !wasPaused)
             game.prefs.Flush();
-        if (frame == 0)
+        if (frame++ == 0)
             stats.firstFrame = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
         if (closing || engine.QuitRequested())
             break;
-        if (state.Visible())
-            limiter.Wait(engine.TargetFrameRate());
-        else
-            SDL_WaitEventTimeout(nullptr, 100); // nothing to draw: wake for events, ten frames a second
+        limiter.Wait(engine.TargetFrameRate());
     }
     engine.render = nullptr;
     return exitCode;

@@ -181,6 +181,17 @@ LocalAdNetwork::View LocalAdNetwork::ViewFor(int windowWidth, int windowHeight) 
     return view;
 }
 
+void LocalAdNetwork::PutBanner(View& view, int windowWidth, int windowHeight,
+                               platform::BannerPosition position) {
+    const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
+    // A 320 x 50 strip scaled to the window's width, never more than an eighth of its height.
+    const float height = std::min(w * 50 / 320, h / 8);
+    const float top = position == platform::BannerPosition::Top ? 0 : h - height;
+    view.banner = true;
+    view.bannerRect = Rect{0, top, w, height};
+    view.bannerText.assign("Local ad network: test banner");
+}
+
 void LocalAdNetwork::FillView(int windowWidth, int windowHeight, View& view) const {
     const auto w = static_cast<float>(windowWidth), h = static_cast<float>(windowHeight);
     // Texts are assigned in place, so a view kept from frame to frame allocates nothing.
@@ -188,14 +199,8 @@ void LocalAdNetwork::FillView(int windowWidth, int windowHeight, View& view) con
     view.video = false;
     view.rewardEarned = false;
     view.secondsLeft = 0;
-    if (auto banner = VisibleBanner()) {
-        // A 320 x 50 strip scaled to the window's width, never more than an eighth of its height.
-        const float height = std::min(w * 50 / 320, h / 8);
-        const float top = banner->Position() == platform::BannerPosition::Top ? 0 : h - height;
-        view.banner = true;
-        view.bannerRect = Rect{0, top, w, height};
-        view.bannerText.assign("Local ad network: test banner");
-    }
+    if (auto banner = VisibleBanner())
+        PutBanner(view, windowWidth, windowHeight, banner->Position());
     if (showing_) {
         const float side = std::max(32.0f, std::min(w, h) / 10);
         const float margin = side / 3;

@@ -67,6 +67,8 @@ public:
     View ViewFor(int windowWidth, int windowHeight) const;
     // The same into a view the caller keeps, allocating nothing once its texts have grown.
     void FillView(int windowWidth, int windowHeight, View& view) const;
+    // The banner strip as this network draws it in a window of the given size.
+    static void PutBanner(View& view, int windowWidth, int windowHeight, platform::BannerPosition position);
     // A tap at a window position; true when an advert took it (the game must not get it then).
     bool Tap(float x, float y, int windowWidth, int windowHeight);
     // While a video is on screen the game gets no input at all (keys included).

@@ -15,7 +15,7 @@ constexpr const char* kShownBefore = "The video was shown before";
 
 class ScriptedAds::Banner : public platform::Banner, public std::enable_shared_from_this<Banner> {
 public:
-    explicit Banner(ScriptedAds& ads) : ads_(ads) {}
+    Banner(ScriptedAds& ads, platform::BannerPosition position) : ads_(ads), position_(position) {}
 
     void Load() override {
         ads_.Record("loadBanner");
@@ -24,21 +24,34 @@ public:
             auto banner = self.lock();
             if (!banner || banner->destroyed_)
                 return;
+            banner->loaded_ = loads;
             if (loads && banner->onLoaded)
                 banner->onLoaded();
             else if (!loads && banner->onFailedToLoad)
                 banner->onFailedToLoad(platform::AdError{kNoFill});
         });
     }
-    void Show() override { ads_.Record("showBanner"); }
-    void Hide() override { ads_.Record("hideBanner"); }
+    void Show() override {
+        ads_.Record("showBanner");
+        hidden_ = false;
+    }
+    void Hide() override {
+        ads_.Record("hideBanner");
+        hidden_ = true;
+    }
     void Destroy() override {
         ads_.Record("destroyBanner");
         destroyed_ = true;
     }
 
+    bool OnScreen() const { return loaded_ && !hidden_ && !destroyed_; }
+    platform::BannerPosition Position() const { return position_; }
+
 private:
     ScriptedAds& ads_;
+    platform::BannerPosition position_;
+    bool loaded_ = false;
+    bool hidden_ = false;
     bool destroyed_ = false;
 };
 
@@ -97,8 +110,18 @@ void ScriptedAds::Initialize(const platform::AdsOptions&, std::function<void()> 
     engine_.PostServiceAnswer(std::move(onComplete));
 }
 
-std::shared_ptr<platform::Banner> ScriptedAds::CreateBanner(const std::string&, platform::BannerPosition) {
-    return std::make_shared<Banner>(*this);
+std::shared_ptr<platform::Banner> ScriptedAds::CreateBanner(const std::string&,
+                                                            platform::BannerPosition position) {
+    auto banner = std::make_shared<Banner>(*this, position);
+    banners_.push_back(banner);
+    return banner;
+}
+
+std::optional<platform::BannerPosition> ScriptedAds::BannerOnScreen() const {
+    for (auto it = banners_.rbegin(); it != banners_.rend(); ++it)
+        if (auto banner = it->lock(); banner && banner->OnScreen())
+            return banner->Position();
+    return std::nullopt;
 }
 
 void ScriptedAds::LoadRewardedVideo(const std::string&, VideoLoaded onLoaded) {

@@ -2,6 +2,7 @@
 // The advertising service of a scripted run: every answer comes in the frame after the call, as the
 // script says (loads fill or not, banners load or fail, a shown video pays and closes, closes early or
 // fails to show), and every call is recorded.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     void LoadRewardedVideo(const std::string& adUnitId, VideoLoaded onLoaded) override;
 
     const std::vector<AdCall>& Calls() const { return calls_; }
+    // Where the banner is, while one has loaded and is neither hidden nor destroyed.
+    std::optional<platform::BannerPosition> BannerOnScreen() const;
 
 private:
     class Banner;
@@ -46,6 +49,7 @@ private:
     engine::Engine& engine_;
     const AdAnswers& answers_;
     std::vector<AdCall> calls_;
+    std::vector<std::weak_ptr<Banner>> banners_;
 };
 
 } // namespace headless

@@ -90,10 +90,11 @@ bool InputMapper::Handle(const SDL_Event& event, engine::Input& input) {
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
         if (auto pointer = PointerOf(event)) {
+            const float y = pointer->y - static_cast<float>(viewTop_);
             if (pointer->down)
-                PointerDown(input, pointer->mouse, pointer->finger, pointer->x, pointer->y);
+                PointerDown(input, pointer->mouse, pointer->finger, pointer->x, y);
             else
-                PointerUp(input, pointer->mouse, pointer->finger, pointer->x, pointer->y);
+                PointerUp(input, pointer->mouse, pointer->finger, pointer->x, y);
         }
         return true;
     case SDL_KEYDOWN:

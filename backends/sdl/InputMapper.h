@@ -28,8 +28,11 @@ public:
     // The window's size in points and its drawable size in pixels (they differ on high-DPI screens):
     // pointer positions are given to the engine in pixels.
     void SetWindowSize(int pointsWide, int pointsHigh, int pixelsWide, int pixelsHigh);
+    // The rows above the game's view (a banner strip): the engine gets pointer positions in the view,
+    // whose size the window gives it as the screen's.
+    void SetViewTop(int rows) { viewTop_ = rows; }
 
-    // A press or release of a pointer as the game gets it, in window pixels; none for every other event,
+    // A press or release of a pointer, in window pixels; none for every other event,
     // for SDL's mouse copies of touches and for buttons other than the left one.
     struct PointerChange {
         bool down = false;
@@ -72,6 +75,7 @@ private:
 
     float pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
     int pixelsWide_ = 1, pixelsHigh_ = 1;
+    int viewTop_ = 0;
     std::array<Pointer, kPointers> pointers_{};
     std::array<int, static_cast<size_t>(engine::Key::Count)> held_{};
     std::array<bool, static_cast<size_t>(engine::Key::Count)> keyboardHeld_{};

@@ -55,16 +55,16 @@ SceneRenderer::~SceneRenderer() {
         SDL_DestroyTexture(frame_);
 }
 
-void SceneRenderer::Draw(const engine::World& world, int width, int height, const Overlay* overlay) {
-    box_ = Letterbox::Fit(width, height);
+void SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay) {
+    box_ = box;
     area_ = box_.Area();
-    SDL_Texture* frame = Frame(width, height);
+    SDL_Texture* frame = Frame(box_.width, box_.height);
     if (frame) {
         // What this frame would draw, only noted (the pictures and texts it needs are made); a
         // texture freed since may have left its address to another, so the counts of frees count too.
         noting_ = true;
         fingerprint_ = {};
-        Noted(width, height);
+        Noted(box_.width, box_.height, box_.scale, box_.offsetX, box_.offsetY);
         DrawRoots(world);
         noting_ = false;
         const uint64_t freed[] = {pictures_.Freed(), texts_.Freed(), overlay ? overlay->fingerprint : 0};

@@ -25,7 +25,7 @@ namespace sdl {
 
 // Draws the engine's object tree as it stands after the frame's animation phase: pictures (tinted,
 // filled, darkened when locked), labels and particles of every shown object, in tree order (later on
-// top), letterboxed into the target with black bars. Hidden subtrees are skipped whole; objects
+// top), letterboxed into the target's view with black bars. Hidden subtrees are skipped whole; objects
 // outside the layout's rectangle are not drawn.
 //
 // The scene is composed in a texture of the target's size and copied to the target: a frame that would
@@ -46,7 +46,11 @@ public:
         uint64_t fingerprint = 0;
         std::function<void()> draw;
     };
-    void Draw(const engine::World& world, int width, int height, const Overlay* overlay = nullptr);
+    void Draw(const engine::World& world, int width, int height, const Overlay* overlay = nullptr) {
+        Draw(world, Letterbox::Fit(width, height), overlay);
+    }
+    // The same into the view a letterbox gives (a window less its banner strip).
+    void Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay = nullptr);
     // The labels' texts, for what the window draws over the scene in the same font.
     TextCache& Texts() { return texts_; }
 

@@ -8,6 +8,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,13 +44,22 @@ constexpr LayoutRect kBonusTimeFill{175, 1775, 230, 10};
 constexpr LayoutRect kLeftImpactMark{368, 343, 40, 40};
 constexpr SDL_Color kBurst{0xff, 0xf7, 0xc2, 255}, kWhite{255, 255, 255, 255};
 
-// Layout units to picture pixels, letterboxed and centred as the game draws.
+// The banner's strip over the top of the picture: a 320 x 50 strip across the width, at most an eighth
+// of the height, in whole rows; its badge is orange.
+int BannerRows(int width, int height) {
+    return static_cast<int>(std::ceil(std::min(width * 50.0 / 320, height / 8.0) - 1e-3));
+}
+constexpr SDL_Color kBannerBadge{0xff, 0x9a, 0x2a, 255};
+
+// Layout units to picture pixels, letterboxed and centred in the view below the banner's strip, as the
+// game draws.
 struct LayoutMap {
     float scale, offsetX, offsetY;
-    LayoutMap(int width, int height)
-        : scale(std::min(static_cast<float>(width) / 1080, static_cast<float>(height) / 1920)),
+    LayoutMap(int width, int height, int stripTop)
+        : scale(std::min(static_cast<float>(width) / 1080, static_cast<float>(height - stripTop) / 1920)),
           offsetX((static_cast<float>(width) - 1080 * scale) / 2),
-          offsetY((static_cast<float>(height) - 1920 * scale) / 2) {}
+          offsetY(static_cast<float>(stripTop) + (static_cast<float>(height - stripTop) - 1920 * scale) / 2) {
+    }
     SDL_Rect Pixels(const LayoutRect& r) const {
         int x0 = static_cast<int>(offsetX + (r.cx - r.w / 2) * scale);
         int y0 = static_cast<int>(offsetY + (1920 - (r.cy + r.h / 2)) * scale);
@@ -67,10 +77,13 @@ public:
         SurfacePtr loaded(IMG_Load(png.c_str()), SDL_FreeSurface);
         if (loaded)
             surface_.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (surface_)
+            stripTop_ = BannerRows(surface_->w, surface_->h);
     }
     bool Loaded() const { return surface_ != nullptr; }
     int Width() const { return surface_->w; }
     int Height() const { return surface_->h; }
+    int StripTop() const { return stripTop_; }
     SDL_Color At(int x, int y) const {
         const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
         Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
@@ -78,7 +91,7 @@ public:
     }
     // The share of the pixels of an area (layout units) for which test holds.
     double Share(const LayoutRect& area, const std::function<bool(int x, int y)>& test) const {
-        SDL_Rect r = LayoutMap(Width(), Height()).Pixels(area);
+        SDL_Rect r = LayoutMap(Width(), Height(), stripTop_).Pixels(area);
         int hits = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
@@ -91,6 +104,7 @@ public:
 
 private:
     SurfacePtr surface_;
+    int stripTop_ = 0;
 };
 
 bool Near(SDL_Color a, SDL_Color b, int tolerance) {
@@ -181,6 +195,19 @@ TEST_P(PlayScreenshotTest, ShowsWhatThePlayerExpects) {
     ASSERT_EQ(picture.Height(), screen.y);
     ASSERT_EQ(background_->Width(), screen.x);
     ASSERT_EQ(background_->Height(), screen.y);
+
+    // The banner keeps its strip: its badge is in it, and the strip is the same whatever the game
+    // shows, so nothing of the game is drawn under it (the score and the meters are below it).
+    const int strip = picture.StripTop();
+    ASSERT_GT(strip, 0);
+    int badge = 0, differing = 0;
+    for (int y = 0; y < strip; ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            badge += Near(picture.At(x, y), kBannerBadge, 16) ? 1 : 0;
+            differing += Near(picture.At(x, y), background_->At(x, y), 0) ? 0 : 1;
+        }
+    EXPECT_GT(badge, strip * strip / 4) << "no banner in its strip";
+    EXPECT_EQ(differing, 0) << "something of the game is drawn in the banner's strip";
 
     // Every half of every plank at rest stands out from what is behind it (wood on the sand closely:
     // a missing plank leaves no pixel changed at all).
