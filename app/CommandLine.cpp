@@ -55,7 +55,9 @@ int RunCommandLine(int argc, char** argv) {
                  "In the window: strike the wood halves by itself, ten times a second (for measuring)");
     cli.add_option("--screen", screen, "The screen to open on: 0 the main menu, 1 the play screen")
         ->check(CLI::Range(0, 1));
-    cli.add_flag("--verbose", verbose, "With --script: write the game's log lines to standard error");
+    cli.add_flag("--verbose", verbose,
+                 "Write the game's log lines to standard error (a window keeps them in "
+                 "$XDG_STATE_HOME/tessarin/tessarin.log either way)");
     cli.add_flag("--live-http", liveHttp,
                  "With --script: send HTTP requests over the network (https only, the http.caFile setting) "
                  "instead of answering them from the script's http lines");
@@ -80,7 +82,7 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (!script.empty())
         return RunScript(data, script, verbose, liveHttp);
-    return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay});
+    return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay, verbose});
 }
 
 } // namespace app

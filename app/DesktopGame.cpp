@@ -17,22 +17,31 @@ int32_t FreshSeed() {
 } // namespace
 
 void LogForward::Write(const std::string& line) const {
-    if (log)
+    if (log) {
         log->Write(line);
-    else
-        std::cerr << line << '\n';
+        return;
+    }
+    if (file)
+        file->Write(line);
+    std::cerr << line << '\n';
 }
 
 DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
+                         const std::filesystem::path& stateFolder, bool verbose,
                          const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions,
                          const desktop::LocalGameServices::Options& gameServicesOptions)
-    : log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
+    : logFile(stateFolder), forward{nullptr, &logFile},
+      log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
       prefs(folder, log), links(log),
       session(SessionOptions{dataDir, TESSARIN_VERSION, FreshSeed()}, settings, services, &audio),
       analytics(folder, log) {
     engine::Engine& engine = session.GetEngine();
     engine.GetLog().keep = 1000;
-    engine.GetLog().sink = [](const std::string& line) { std::cerr << line << '\n'; };
+    engine.GetLog().sink = [this, verbose](const std::string& line) {
+        logFile.Write(line);
+        if (verbose)
+            std::cerr << line << '\n';
+    };
     forward.log = &engine.GetLog();
     ads = std::make_unique<desktop::LocalAdNetwork>(engine, adOptions, std::random_device{}());
     gameServices = std::make_unique<desktop::LocalGameServices>(engine, folder, gameServicesOptions);
@@ -54,6 +63,12 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     services.http = http.get();
     services.notifications = notifications.get();
     services.analytics = &analytics;
+}
+
+void DesktopGame::Launch(int firstScreen) {
+    session.Launch(firstScreen);
+    if (firstScreen != 0)
+        session.LoadProfileOnly();
 }
 
 DesktopGame::~DesktopGame() {

@@ -13,6 +13,7 @@
 #include "backends/desktop/JsonLinesAnalytics.h"
 #include "backends/desktop/LocalAdNetwork.h"
 #include "backends/desktop/LocalGameServices.h"
+#include "backends/desktop/LogFile.h"
 #include "backends/desktop/SystemWallClock.h"
 #include "backends/sdl/LogLine.h"
 #include "backends/sdl/MixerAudio.h"
@@ -23,17 +24,20 @@
 
 namespace app {
 
-// Lines of the backend and the services: to the engine's log while the game runs, to stderr before
-// and after.
+// Lines of the backend and the services: to the engine's log while the game runs; before and after,
+// to the log file and stderr.
 struct LogForward {
     engine::Log* log = nullptr;
+    desktop::LogFile* file = nullptr;
     void Write(const std::string& line) const;
 };
 
 struct DesktopGame {
-    // folder: the player's data folder (desktop::DefaultDataFolder()).
+    // folder: the player's data folder (desktop::DefaultDataFolder()); stateFolder: where the log file
+    // goes (desktop::DefaultStateFolder()). The game's log lines go to stderr too when verbose.
     DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
-                const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions,
+                const std::filesystem::path& stateFolder, bool verbose, const config::Settings& settings,
+                const desktop::LocalAdNetwork::Options& adOptions,
                 const desktop::LocalGameServices::Options& gameServicesOptions);
     // Takes analytics out of the game's reach before it goes, and stops forwarding to the engine's log.
     ~DesktopGame();
@@ -41,7 +45,11 @@ struct DesktopGame {
     DesktopGame& operator=(const DesktopGame&) = delete;
 
     engine::Engine& Engine() { return session.GetEngine(); }
+    // Launches on `firstScreen`; the play screen opened on its own finds the player's profile loaded,
+    // as the menu would have loaded it. A layout that cannot be read throws config::LayoutError.
+    void Launch(int firstScreen);
 
+    desktop::LogFile logFile;
     LogForward forward;
     sdl::LogLine log;
     // Sounds and stores outlive every object of the game.

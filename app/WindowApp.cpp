@@ -97,13 +97,13 @@ int RunWindow(const WindowOptions& options) {
     FrameStats stats;
     int exitCode = 0;
     {
-        DesktopGame game(options.dataDir, folder, settings->settings, settings->ads, settings->gameServices);
+        DesktopGame game(options.dataDir, folder, desktop::DefaultStateFolder(), options.verbose,
+                         settings->settings, settings->ads, settings->gameServices);
+        if (!game.logFile.Problem().empty())
+            std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
         try {
-            game.session.Launch(options.firstScreen);
-            // The menu loads the player's profile; the play screen opened on its own finds it loaded.
-            if (options.firstScreen != 0)
-                game.session.LoadProfileOnly();
+            game.Launch(options.firstScreen);
         } catch (const config::LayoutError& e) {
             std::cerr << e.what() << '\n';
             return 1;

@@ -13,6 +13,7 @@ struct WindowOptions {
     bool timing = false; // on quitting, print one line: startup, frames presented, longest frame
     std::vector<std::string> settings; // KEY=VALUE, over data/settings.json and the user's settings file
     bool autoplay = false;             // strike the play screen's wood halves by itself (app/AutoPlay.h)
+    bool verbose = false; // the game's log lines to stderr too (they always go to the state folder's log)
 };
 
 // Runs the game in a window until the player closes it or the game quits; returns the exit code. With no

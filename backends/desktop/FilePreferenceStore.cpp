@@ -2,6 +2,7 @@
 
 #include "backends/desktop/DurableReplace.h"
 #include "backends/desktop/FileCalls.h"
+#include "backends/desktop/HomeFolder.h"
 #include "backends/desktop/MoveAside.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -178,29 +178,10 @@ int ReadFile(const fs::path& path, std::string& out) {
     return err;
 }
 
-fs::path HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && fs::path(home).is_absolute())
-        return home;
-    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : size_t{16384});
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 } // namespace
 
 fs::path DefaultDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    fs::path base = xdg && fs::path(xdg).is_absolute() ? fs::path(xdg) : HomeFolder() / ".local" / "share";
-    fs::path folder = base / "tessarin";
-    std::error_code ec;
-    if (fs::create_directories(folder, ec))
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return folder;
+    return XdgFolder("XDG_DATA_HOME", fs::path(".local") / "share");
 }
 
 std::string EncodePreferenceFile(const platform::PreferenceEntries& entries) {

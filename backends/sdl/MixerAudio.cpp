@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "backends/sdl/QuietAlsa.h"
 #include "platform/WavInfo.h"
 
 namespace sdl {
@@ -14,6 +15,7 @@ constexpr int kOneShotGroup = 1;
 
 MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log)
     : folder_(std::move(soundFolder)), log_(std::move(log)) {
+    const QuietAlsa quiet;
     audioSubsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!audioSubsystem_ || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         if (log_)

@@ -4,9 +4,13 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include "backends/sdl/VideoDrivers.h"
+
 namespace sdl {
 
 SdlLibraries::SdlLibraries(Uint32 subsystems, bool gamepads) {
+    if (subsystems & SDL_INIT_VIDEO)
+        SkipUnreachableWayland();
     if (SDL_Init(subsystems) != 0) {
         error_ = SDL_GetError();
         return;

@@ -223,6 +223,17 @@ TEST_F(SdlWindowTest, WithoutADisplayPointsAtTheHeadlessWays) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST_F(SdlWindowTest, ADataFolderWithoutTheFirstScreenIsRefusedBeforeAWindowOpens) {
+    fs::remove(data / "screens" / "menu.json");
+    testing::internal::CaptureStderr();
+    int code = app::RunWindow({data, 0, 0.1, false, {}});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("menu.json"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(placementFile)) << "a window was opened";
+}
+
 TEST_F(SdlWindowTest, BadLayoutStopsTheStartWithItsLine) {
     WriteFile(data / "screens" / "menu.json",
               R"({"objects": [{"name": "A", "image": {"picture": "nope.svg"}}]})");
