@@ -109,7 +109,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         // The game's view is the window less the banner's strip: pointers reach the engine in it.
         int pointsWide = 1, pointsHigh = 1;
         window.SizeInPoints(pointsWide, pointsHigh);
-        SDL_GetRendererOutputSize(renderer.renderer, &pixelsWide, &pixelsHigh);
+        window.SizeInPixels(renderer.renderer, pixelsWide, pixelsHigh);
         game.ads->FillView(pixelsWide, pixelsHigh, adView);
         const sdl::BannerStrip strip = sdl::BannerStrip::Of(adView, pixelsHigh);
         input.SetWindowSize(pointsWide, pointsHigh, pixelsWide, pixelsHigh);

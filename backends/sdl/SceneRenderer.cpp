@@ -86,8 +86,11 @@ void SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
         frameDrawn_ = frame != nullptr;
     }
     if (frame) {
+        // Into the part of the output the frame was composed for (all of it, unless the window on the
+        // screen is smaller than the renderer holds).
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, frame, nullptr, nullptr);
+        const SDL_Rect target{0, 0, box_.width, box_.height};
+        SDL_RenderCopy(renderer_, frame, nullptr, &target);
     }
     pictures_.EndFrame();
     texts_.EndFrame();

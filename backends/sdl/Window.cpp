@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "backends/sdl/SizeOnScreen.h"
+
 namespace sdl {
 
 namespace {
@@ -37,6 +39,7 @@ Window::Window(const std::string& title, const WindowPlacement& placement)
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
+    ReadSizeOnScreen();
 }
 
 Window::~Window() {
@@ -47,8 +50,37 @@ bool Window::Fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+void Window::ReadSizeOnScreen() {
+    onScreen_ = SizeOnScreen(window_);
+}
+
+void Window::SizeInPoints(int& width, int& height) const {
+    if (onScreen_) {
+        width = onScreen_->x;
+        height = onScreen_->y;
+    } else {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+}
+
+void Window::SizeInPixels(SDL_Renderer* renderer, int& width, int& height) const {
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (!onScreen_)
+        return;
+    // The renderer's output follows SDL's size; the part of it on the screen is the window's own.
+    int heldWide = 1, heldHigh = 1;
+    SDL_GetWindowSize(window_, &heldWide, &heldHigh);
+    if (heldWide == onScreen_->x && heldHigh == onScreen_->y)
+        return;
+    width =
+        std::max(1, static_cast<int>(static_cast<long long>(width) * onScreen_->x / std::max(1, heldWide)));
+    height =
+        std::max(1, static_cast<int>(static_cast<long long>(height) * onScreen_->y / std::max(1, heldHigh)));
+}
+
 void Window::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ReadSizeOnScreen();
 }
 
 bool Window::HandleKey(const SDL_KeyboardEvent& key) {
@@ -61,12 +93,31 @@ bool Window::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void Window::Handle(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        // A window manager's resize that ends at the size SDL already holds brings no size event of its
+        // own; it exposes the window.
+        ReadSizeOnScreen();
+        break;
+    default:
+        return;
+    }
     if (event.event != SDL_WINDOWEVENT_SIZE_CHANGED || Fullscreen())
         return;
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
-    windowedWidth_ = std::clamp(event.data1, WindowPlacement::MinWidth, WindowPlacement::MaxSide);
-    windowedHeight_ = std::clamp(event.data2, WindowPlacement::MinHeight, WindowPlacement::MaxSide);
+    int width = event.data1, height = event.data2;
+    if (onScreen_) {
+        width = onScreen_->x;
+        height = onScreen_->y;
+    }
+    windowedWidth_ = std::clamp(width, WindowPlacement::MinWidth, WindowPlacement::MaxSide);
+    windowedHeight_ = std::clamp(height, WindowPlacement::MinHeight, WindowPlacement::MaxSide);
 }
 
 } // namespace sdl

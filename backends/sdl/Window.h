@@ -1,7 +1,10 @@
 #pragma once
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_rect.h>
+#include <SDL2/SDL_render.h>
 #include <SDL2/SDL_video.h>
 
+#include <optional>
 #include <string>
 
 #include "backends/sdl/WindowPlacement.h"
@@ -10,7 +13,9 @@ namespace sdl {
 
 // The game's window: portrait, resizable, high-DPI aware (the layout is drawn at the drawable size in
 // pixels), opened as the player last left it. F11 and Alt+Enter switch desktop fullscreen; the windowed
-// size is remembered while in fullscreen.
+// size is remembered while in fullscreen. Frames are drawn at the size the window really got on the
+// screen, read again whenever its size, place or exposure changes: with no window manager to honour
+// fullscreen, SDL holds the size asked for while the window keeps its own.
 class Window {
 public:
     // Throws std::runtime_error with SDL's reason when no window can be opened.
@@ -23,16 +28,21 @@ public:
     void ToggleFullscreen();
     bool Fullscreen() const;
     WindowPlacement Placement() const { return {windowedWidth_, windowedHeight_, Fullscreen()}; }
-    void SizeInPoints(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+    void SizeInPoints(int& width, int& height) const;
+    // The size in pixels that a frame is drawn at, in the renderer's output.
+    void SizeInPixels(SDL_Renderer* renderer, int& width, int& height) const;
 
     // F11 or Alt+Enter: true when the key was the window's.
     bool HandleKey(const SDL_KeyboardEvent& key);
-    // Tracks the windowed size as the player changes it.
+    // Tracks the size on the screen, and the windowed size as the player changes it.
     void Handle(const SDL_WindowEvent& event);
 
 private:
+    void ReadSizeOnScreen();
+
     SDL_Window* window_ = nullptr;
     int windowedWidth_, windowedHeight_;
+    std::optional<SDL_Point> onScreen_;
 };
 
 } // namespace sdl

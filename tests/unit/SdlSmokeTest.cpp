@@ -44,6 +44,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedXvfb.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -806,6 +807,49 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
     EXPECT_TRUE(window.HandleKey(key(SDLK_RETURN, KMOD_RALT)));
     EXPECT_FALSE(window.Fullscreen());
     EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{600, 1000, false}));
+}
+
+TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
+    // On an X server of its own, with no window manager: the fullscreen request changes SDL's idea of
+    // the size and nothing on the screen, so frames must go on at the window's own size.
+    test_support::ScopedXvfb server;
+    if (!server.Ok())
+        GTEST_SKIP() << "no Xvfb";
+    test_support::ScopedEnv display{"DISPLAY", server.Display()};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "x11"};
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
+    ASSERT_TRUE(libraries.Ok()) << libraries.Error();
+    sdl::Window window("test", {540, 960, false});
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
+        SDL_CreateRenderer(window.Get(), -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    auto settle = [&] {
+        for (int i = 0; i < 30; ++i) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+                if (event.type == SDL_WINDOWEVENT)
+                    window.Handle(event.window);
+            SDL_Delay(10);
+        }
+    };
+    auto expectSize = [&](int w, int h, const char* when) {
+        int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+        window.SizeInPoints(pointsWide, pointsHigh);
+        window.SizeInPixels(renderer.get(), pixelsWide, pixelsHigh);
+        EXPECT_EQ(pointsWide, w) << when;
+        EXPECT_EQ(pointsHigh, h) << when;
+        EXPECT_EQ(pixelsWide, w) << when;
+        EXPECT_EQ(pixelsHigh, h) << when;
+    };
+    settle();
+    expectSize(540, 960, "windowed");
+    window.ToggleFullscreen();
+    settle();
+    expectSize(540, 960, "after asking for fullscreen");
+    window.ToggleFullscreen();
+    settle();
+    expectSize(540, 960, "back from fullscreen");
+    EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{540, 960, false}));
 }
 
 TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
