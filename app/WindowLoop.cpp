@@ -116,7 +116,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         input.SetViewTop(strip.top);
         engine.GetInput().SetScreenSize(pixelsWide, strip.ViewHeight(pixelsHigh));
 
-        if (options.autoplay)
+        // It plays only a game that runs: strikes made in the background would all land at the return.
+        if (options.autoplay && !paused)
             autoplay.Step(engine);
         const bool wasPaused = paused;
         closing = PumpEvents(window, state, overlays, input, engine, paused) || closing;
