@@ -306,7 +306,8 @@ TEST_P(PanelScreenshotTest, NeighboursLeaveAGapBetweenThem) {
     const Picture whole = Draw({});
     ASSERT_TRUE(whole.Loaded()) << IMG_GetError();
     // Six layout units at the picture's scale, at least a pixel.
-    const int gap = std::max(1, static_cast<int>(6 * LayoutMap(whole.Width(), whole.Height()).scale));
+    const int gap =
+        std::max(1, static_cast<int>(6 * LayoutMap(whole.Width(), whole.Height(), whole.StripTop()).scale));
     for (const auto& [a, b] : GetParam().neighbours) {
         const Picture withoutA = Draw({a.path});
         const Picture withoutB = Draw({b.path});
