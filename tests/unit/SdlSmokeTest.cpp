@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/HeadlessGame.h"
@@ -809,21 +812,31 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
     EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{600, 1000, false}));
 }
 
-TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
-    // On an X server of its own, with no window manager: the fullscreen request changes SDL's idea of
-    // the size and nothing on the screen, so frames must go on at the window's own size.
-    test_support::ScopedXvfb server;
-    if (!server.Ok())
-        GTEST_SKIP() << "no Xvfb";
-    test_support::ScopedEnv display{"DISPLAY", server.Display()};
+// What the window says of its size at each step of the fullscreen test, and what it keeps.
+struct SizesSeen {
+    struct Size {
+        int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+    } windowed, fullscreen, back;
+    sdl::WindowPlacement kept;
+    bool opened = false;
+};
+
+// A 540 x 960 window on the display asked for fullscreen and back, with its events handled as the
+// window's loop does.
+SizesSeen ToggleFullscreenOn(const std::string& display) {
+    SizesSeen seen;
+    test_support::ScopedEnv displayEnv{"DISPLAY", display};
     test_support::ScopedEnv video{"SDL_VIDEODRIVER", "x11"};
     sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
-    ASSERT_TRUE(libraries.Ok()) << libraries.Error();
+    if (!libraries.Ok())
+        return seen;
     sdl::Window window("test", {540, 960, false});
     std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
         SDL_CreateRenderer(window.Get(), -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
-    ASSERT_TRUE(renderer) << SDL_GetError();
-    auto settle = [&] {
+    if (!renderer)
+        return seen;
+    seen.opened = true;
+    auto settle = [&](SizesSeen::Size& size) {
         for (int i = 0; i < 30; ++i) {
             SDL_Event event;
             while (SDL_PollEvent(&event))
@@ -831,25 +844,53 @@ TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
                     window.Handle(event.window);
             SDL_Delay(10);
         }
+        window.SizeInPoints(size.pointsWide, size.pointsHigh);
+        window.SizeInPixels(renderer.get(), size.pixelsWide, size.pixelsHigh);
     };
-    auto expectSize = [&](int w, int h, const char* when) {
-        int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
-        window.SizeInPoints(pointsWide, pointsHigh);
-        window.SizeInPixels(renderer.get(), pixelsWide, pixelsHigh);
-        EXPECT_EQ(pointsWide, w) << when;
-        EXPECT_EQ(pointsHigh, h) << when;
-        EXPECT_EQ(pixelsWide, w) << when;
-        EXPECT_EQ(pixelsHigh, h) << when;
-    };
-    settle();
-    expectSize(540, 960, "windowed");
+    settle(seen.windowed);
     window.ToggleFullscreen();
-    settle();
-    expectSize(540, 960, "after asking for fullscreen");
+    settle(seen.fullscreen);
     window.ToggleFullscreen();
-    settle();
-    expectSize(540, 960, "back from fullscreen");
-    EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{540, 960, false}));
+    settle(seen.back);
+    seen.kept = window.Placement();
+    return seen;
+}
+
+TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
+    // On an X server of its own, with no window manager: the fullscreen request changes SDL's idea of
+    // the size and nothing on the screen, so frames must go on at the window's own size.
+    test_support::ScopedXvfb server;
+    if (!server.Ok())
+        GTEST_SKIP() << "no Xvfb";
+    // SDL's X11 libraries hold a few allocations to the end of the process (D-Bus, the input method):
+    // the window lives in a child process, which ends without the leak check's report on them.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        const SizesSeen seen = ToggleFullscreenOn(server.Display());
+        const bool written = write(pipeFds[1], &seen, sizeof seen) == static_cast<ssize_t>(sizeof seen);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    SizesSeen seen;
+    const ssize_t got = read(pipeFds[0], &seen, sizeof seen);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof seen));
+    ASSERT_TRUE(seen.opened);
+    for (const auto& [when, size] :
+         {std::pair{"windowed", seen.windowed}, std::pair{"after asking for fullscreen", seen.fullscreen},
+          std::pair{"back from fullscreen", seen.back}}) {
+        EXPECT_EQ(size.pointsWide, 540) << when;
+        EXPECT_EQ(size.pointsHigh, 960) << when;
+        EXPECT_EQ(size.pixelsWide, 540) << when;
+        EXPECT_EQ(size.pixelsHigh, 960) << when;
+    }
+    EXPECT_EQ(seen.kept, (sdl::WindowPlacement{540, 960, false}));
 }
 
 TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
