@@ -15,7 +15,7 @@ std::optional<fs::path> FindDataFolder(const char* argv0) {
     std::vector<fs::path> candidates;
     if (!exe.empty()) {
         candidates.push_back(exe.parent_path() / "data");
-        candidates.push_back(exe.parent_path().parent_path() / "share" / "tessarin" / "data");
+        candidates.push_back((exe.parent_path() / TESSARIN_DATADIR_FROM_BINDIR).lexically_normal());
     }
     candidates.emplace_back(TESSARIN_INSTALL_DATADIR);
     for (const auto& c : candidates)

@@ -11,6 +11,7 @@ packages=(
     libcpp-httplib-dev libssl-dev openssl
     libnotify-dev dbus-daemon
     python3 xvfb xauth
+    librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
