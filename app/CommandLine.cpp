@@ -1,28 +1,33 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/DataFolder.h"
 #include "app/ScenarioRunner.h"
+#include "app/ScriptFile.h"
 #include "app/WindowApp.h"
 #include "config/Settings.h"
 
 namespace app {
 
 namespace {
+// --seconds is for measuring and for smoke runs; a day is far beyond either.
+constexpr double kLongestRun = 86400;
+
 int RunScript(const std::filesystem::path& dataDir, const std::string& file, bool verbose, bool liveHttp) {
     RunnerOptions options{dataDir, verbose, &std::cout, &std::cerr, liveHttp};
     try {
         ScenarioRunner runner(options);
         if (file == "-")
             return runner.Run(std::cin);
-        std::ifstream in(file);
-        if (!in) {
-            std::cerr << "script error: cannot read " << file << '\n';
+        ScriptText script = ReadScriptFile(file);
+        if (!script.text) {
+            std::cerr << script.problem << '\n';
             return 2;
         }
+        std::istringstream in(*script.text);
         return runner.Run(in);
     } catch (const config::SettingsError& e) {
         std::cerr << e.what() << '\n';
@@ -46,8 +51,7 @@ int RunCommandLine(int argc, char** argv) {
                    "Draw the state the --script leaves into this PNG, with no window or display");
     cli.add_option("--data", dataDir, "Run on another data folder (screens, art, sounds, settings)");
     cli.add_option("--setting", settings, "KEY=VALUE over the deployment settings (window only; repeatable)");
-    cli.add_option("--seconds", seconds, "Quit by itself after this many seconds")
-        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", seconds, "Quit by itself after this many seconds (0 to 86400; 0: never)");
     cli.add_flag(
         "--timing", timing,
         "On quitting, print the time to the first presented frame, frames presented and the longest frame");
@@ -61,7 +65,22 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--live-http", liveHttp,
                  "With --script: send HTTP requests over the network (https only, the http.caFile setting) "
                  "instead of answering them from the script's http lines");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+            return cli.exit(e); // --help, --version
+        // One line, and the usual exit code of a command line that was not understood.
+        std::cerr << "tessarin: " << e.what() << '\n';
+        return 2;
+    }
+    // nan passes every comparison-based check, so the range is tested the way round that refuses it.
+    if (!(seconds >= 0 && seconds <= kLongestRun)) {
+        std::cerr
+            << "tessarin: --seconds takes a number of seconds from 0 to 86400 (a day); 0 runs until the "
+               "window is closed\n";
+        return 2;
+    }
 
     std::filesystem::path data;
     if (!dataDir.empty()) {

@@ -4,15 +4,16 @@
 #include <cstdlib>
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "app/DesktopGame.h"
 #include "app/FrameTiming.h"
 #include "app/ProcessAge.h"
 #include "app/ScenarioRunner.h"
+#include "app/ScriptFile.h"
 #include "app/WindowLoop.h"
 #include "app/WindowSettings.h"
 #include "backends/desktop/FilePreferenceStore.h"
@@ -132,11 +133,12 @@ int RunScreenshot(const fs::path& dataDir, const fs::path& pngFile, const std::s
         if (scriptFile == "-") {
             code = runner->Run(std::cin);
         } else {
-            std::ifstream in(scriptFile);
-            if (!in) {
-                std::cerr << "script error: cannot read " << scriptFile << '\n';
+            ScriptText script = ReadScriptFile(scriptFile);
+            if (!script.text) {
+                std::cerr << script.problem << '\n';
                 return 2;
             }
+            std::istringstream in(*script.text);
             code = runner->Run(in);
         }
         if (code != 0)

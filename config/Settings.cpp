@@ -1,20 +1,27 @@
 #include "config/Settings.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <optional>
+
+#include "config/SettingRanges.h"
+#include "platform/OutsideFile.h"
 
 namespace config {
 
 namespace {
-nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw SettingsError(file.string() + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+// Far more than any settings file needs; the limit only keeps a wrong file from filling memory.
+constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+
+// None when the file does not exist.
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file) {
+    platform::OutsideFile read = platform::ReadOutsideFile(file, kMaxSettingsBytes);
+    if (read.outcome == platform::OutsideFile::Outcome::Missing)
+        return std::nullopt;
+    if (read.outcome == platform::OutsideFile::Outcome::Refused)
+        throw SettingsError(read.reason);
     try {
-        auto json = nlohmann::json::parse(text.str());
+        auto json = nlohmann::json::parse(read.bytes);
         if (!json.is_object())
             throw SettingsError(file.string() + ": expected a JSON object of settings");
         return json;
@@ -30,24 +37,36 @@ const char* TypeName(const nlohmann::json& v) {
         return "true or false";
     return "a number";
 }
+
+void CheckRange(std::string_view key, double value, std::string_view source) {
+    auto range = RangeOf(key);
+    if (range && !(value >= range->low && value <= range->high))
+        throw SettingsError(std::string(source) + (source.empty() ? "" : ": ") + "setting '" +
+                            std::string(key) + "' must be " + std::string(range->words));
+}
 } // namespace
 
 Settings Settings::LoadDefaults(const std::filesystem::path& file) {
     Settings s;
-    s.values_ = ReadJsonFile(file);
-    for (auto& [key, value] : s.values_.items())
+    std::optional<nlohmann::json> values = ReadJsonFile(file);
+    if (!values)
+        throw SettingsError(file.string() + ": cannot be read (no such file)");
+    s.values_ = std::move(*values);
+    for (auto& [key, value] : s.values_.items()) {
         if (!value.is_string() && !value.is_boolean() && !value.is_number())
             throw SettingsError(file.string() + ": setting '" + key +
                                 "' must be text, a number or true/false");
+        if (value.is_number())
+            CheckRange(key, value.get<double>(), file.string());
+    }
     return s;
 }
 
 void Settings::MergeFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    std::optional<nlohmann::json> overrides = ReadJsonFile(file);
+    if (!overrides)
         return;
-    nlohmann::json overrides = ReadJsonFile(file);
-    for (auto& [key, value] : overrides.items())
+    for (auto& [key, value] : overrides->items())
         SetValue(key, value, file.string());
 }
 
@@ -60,6 +79,8 @@ void Settings::SetValue(std::string_view key, const nlohmann::json& value, std::
     if (!fits)
         throw SettingsError(std::string(source) + ": setting '" + std::string(key) + "' takes " +
                             TypeName(*it));
+    if (value.is_number())
+        CheckRange(key, value.get<double>(), source);
     *it = value;
 }
 
@@ -76,8 +97,10 @@ void Settings::Set(std::string_view key, std::string_view text) {
     } else {
         double number = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (ec != std::errc() || end != text.data() + text.size())
+        // nan and inf spell numbers to from_chars, but no setting means them.
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
             throw SettingsError("setting '" + std::string(key) + "' takes a number");
+        CheckRange(key, number, "");
         *it = number;
     }
 }
