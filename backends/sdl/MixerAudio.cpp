@@ -53,9 +53,14 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& name) {
     auto it = chunks_.find(name);
     if (it != chunks_.end())
         return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV((folder_ / name).c_str());
-    if (!chunk && log_)
+    // SDL_mixer takes a header's word for how much sound there is; the file is checked first.
+    Mix_Chunk* chunk = nullptr;
+    if (platform::WavRead wav = platform::ReadWav(folder_ / name); !wav.format) {
+        if (log_)
+            log_("sound " + name + ": cannot be read (" + wav.problem + ")");
+    } else if (chunk = Mix_LoadWAV((folder_ / name).c_str()); !chunk && log_) {
         log_("sound " + name + ": cannot be loaded (" + Mix_GetError() + ")");
+    }
     chunks_.emplace(name, chunk);
     return chunk;
 }
@@ -65,9 +70,12 @@ double MixerAudio::ClipLength(const engine::Clip& clip) {
         return 0;
     if (!open_) {
         auto it = headerLengths_.find(clip.name);
-        if (it == headerLengths_.end())
-            it =
-                headerLengths_.emplace(clip.name, platform::WavLength(folder_ / clip.name).value_or(0)).first;
+        if (it == headerLengths_.end()) {
+            platform::WavRead wav = platform::ReadWav(folder_ / clip.name);
+            if (!wav.format && log_)
+                log_("sound " + clip.name + ": cannot be read (" + wav.problem + ")");
+            it = headerLengths_.emplace(clip.name, wav.format ? wav.format->Seconds() : 0).first;
+        }
         return it->second;
     }
     Mix_Chunk* chunk = Chunk(clip.name);

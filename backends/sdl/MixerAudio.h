@@ -16,7 +16,8 @@ namespace sdl {
 // source gets a channel of its own while it plays, so a new Play restarts it; one-shots go to free
 // channels of a separate group and overlap (the oldest gives way when all are busy). A clip's length is
 // its sample data's length in the mixer's format. When no audio device opens the game stays silent,
-// with the lengths read from the WAV files' headers, so waits on a sound last as long either way.
+// with the lengths read from the WAV files, so waits on a sound last as long either way. A file whose
+// header claims more sound than it holds is refused in one line and never played.
 class MixerAudio : public engine::AudioOutput {
 public:
     MixerAudio(std::filesystem::path soundFolder, LogLine log);
