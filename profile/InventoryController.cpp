@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "engine/Engine.h"
 #include "engine/Error.h"
@@ -17,6 +18,26 @@ namespace {
 platform::PreferenceStore& Prefs() {
     return *engine::Engine::Current().Services().prefs;
 }
+
+// What the key holds when it is not text ("the number 7", "the value true"); empty for text.
+std::string NotText(const platform::PreferenceStore& prefs, std::string_view key) {
+    const auto& entries = prefs.Entries();
+    auto it = entries.find(key);
+    if (it == entries.end())
+        return {};
+    if (const auto* number = std::get_if<int32_t>(&it->second))
+        return "the number " + std::to_string(*number);
+    if (const auto* flag = std::get_if<bool>(&it->second))
+        return std::string("the value ") + (*flag ? "true" : "false");
+    return {};
+}
+
+std::string FreeUnreadableKey(const platform::PreferenceStore& prefs) {
+    std::string key = PrefKeys::SaveUnreadable;
+    for (int n = 2; prefs.HasKey(key); ++n)
+        key = PrefKeys::SaveUnreadableNumbered(n);
+    return key;
+}
 } // namespace
 
 int32_t InventoryController::m_ReviveCost() {
@@ -28,6 +49,15 @@ int32_t InventoryController::m_ReviveCost() {
 void InventoryController::Load() {
     platform::PreferenceStore& prefs = Prefs();
     while (prefs.HasKey(PrefKeys::Save)) {
+        if (std::string kind = NotText(prefs, PrefKeys::Save); !kind.empty()) {
+            // A store whose file is sound can still hold "Save" as another type; nothing of a profile can
+            // be read from it.
+            prefs.DeleteKey(PrefKeys::Save);
+            engine::Engine::Current().GetLog().Write(
+                std::string("The stored profile \"") + PrefKeys::Save + "\" is " + kind +
+                ", not a profile text; it is dropped and a new profile starts");
+            continue;
+        }
         std::string text = prefs.GetString(PrefKeys::Save, "");
         ParsedProfile parsed = ParseProfile(text);
         switch (parsed.outcome) {
@@ -40,12 +70,14 @@ void InventoryController::Load() {
         case ParsedProfile::Outcome::Unreadable:
             // The player's coins may still be in there: keep the text for recovery rather than let the
             // next save overwrite it, and make the move durable at once.
-            prefs.SetString(PrefKeys::SaveUnreadable, text);
+            // An earlier kept copy is never replaced: the next free numbered key takes this one.
+            const std::string keptAs = FreeUnreadableKey(prefs);
+            prefs.SetString(keptAs, text);
             prefs.DeleteKey(PrefKeys::Save);
             prefs.Flush();
-            engine::Engine::Current().GetLog().Write(
-                std::string("The stored profile cannot be read (") + parsed.problem +
-                "); it is kept under \"" + PrefKeys::SaveUnreadable + "\" and a new profile starts");
+            engine::Engine::Current().GetLog().Write(std::string("The stored profile cannot be read (") +
+                                                     parsed.problem + "); it is kept under \"" + keptAs +
+                                                     "\" and a new profile starts");
             break;
         }
     }

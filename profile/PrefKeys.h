@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Every key the game keeps in the preference store. All uses of the store go through these names.
 
 namespace Tessarin::PrefKeys {
@@ -7,6 +8,10 @@ namespace Tessarin::PrefKeys {
 inline constexpr const char* Save = "Save";
 // string: a stored profile that could not be read, kept aside for recovery when a new one started.
 inline constexpr const char* SaveUnreadable = "SaveUnreadable";
+// string: later unreadable profiles, kept beside the first as "SaveUnreadable2", "SaveUnreadable3", ...
+inline std::string SaveUnreadableNumbered(int n) {
+    return SaveUnreadable + std::to_string(n);
+}
 // bool, tested for presence only: the game has started before.
 inline constexpr const char* FirstPlay = "FirstPlay";
 // bool: the bonus tutorial has been shown.
