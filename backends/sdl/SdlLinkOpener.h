@@ -1,7 +1,8 @@
 #pragma once
 // Links opened by the desktop's own handler: SDL_OpenURL, which starts xdg-open with the link as its one
 // argument, never through a shell. Only web links (http and https) are handed over; anything else is
-// refused with one log line. No line ever quotes a link: links may carry keys.
+// refused with one log line, as is a link that is not UTF-8 or is longer than MaxLinkBytes. No line ever
+// quotes a link: links may carry keys.
 #include <SDL2/SDL_misc.h>
 
 #include <string>
@@ -23,6 +24,10 @@ public:
 
     // http:// or https:// (in any case) and something after it, with no blank or control character.
     static bool IsWebLink(std::string_view url);
+
+    // Far beyond any link the game makes, and within what servers take; past 128 KB the desktop's
+    // start of xdg-open fails while SDL still reports success.
+    static constexpr size_t MaxLinkBytes = 8 * 1024;
 
 private:
     LogLine log_;
