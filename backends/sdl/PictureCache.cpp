@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
+#include "backends/sdl/SvgCost.h"
 #include "backends/sdl/SvgStretch.h"
+#include "platform/OutsideFile.h"
 
 namespace sdl {
 
@@ -97,11 +98,15 @@ PictureCache::Entry& PictureCache::Load(std::string_view file) {
         return it->second;
     Entry& entry = entries_.emplace(std::string(file), Entry{}).first->second;
     entry.variants.reserve(2 * kSizesPerLook);
-    std::ifstream in(folder_ / std::string(file), std::ios::binary);
-    if (!in)
+    platform::OutsideFile read = platform::ReadOutsideFile(folder_ / std::string(file), SvgLimits::MaxBytes);
+    if (read.outcome == platform::OutsideFile::Outcome::Missing)
         Report(entry, file, "cannot be read in " + folder_.string());
+    else if (read.outcome == platform::OutsideFile::Outcome::Refused)
+        Report(entry, file, read.reason);
+    else if (std::string problem = SvgCostProblem(read.bytes); !problem.empty())
+        Report(entry, file, problem + ", more than any picture may ask of the rasteriser");
     else
-        entry.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        entry.svg = std::move(read.bytes);
     return entry;
 }
 
@@ -164,6 +169,13 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
         return nullptr;
     width = std::min(width, maxWidth_);
     height = std::min(height, maxHeight_);
+    if (static_cast<int64_t>(width) * height > MaxPixels) {
+        // Drawn stretched from the largest texture allowed, in the same proportions.
+        const double shrink =
+            std::sqrt(static_cast<double>(MaxPixels) / (static_cast<double>(width) * height));
+        width = std::max(1, static_cast<int>(width * shrink));
+        height = std::max(1, static_cast<int>(height * shrink));
+    }
     Entry& entry = Load(file);
     if (entry.failed)
         return nullptr;

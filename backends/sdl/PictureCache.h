@@ -34,7 +34,9 @@ public:
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
-    // The picture for width x height pixels; null when the file cannot be drawn (reported once).
+    // The picture for width x height pixels; null when the file cannot be drawn (reported once, naming
+    // it): a missing or unreadable file, one beyond the rasteriser's limits (SvgLimits), or one SDL_image
+    // cannot draw. Its object is then drawn without it and the game goes on.
     const Sprite* Get(std::string_view file, Look look, int width, int height);
     // Once a frame, after drawing: ages the sizes and frees those long unused.
     void EndFrame();
@@ -44,6 +46,9 @@ public:
 
     // Textures larger than this are not made (also the renderer's own limit, when it has one).
     static constexpr int MaxSide = 4096;
+    // Pixels of one texture: a 4K screen's worth. A larger picture is made smaller in proportion and
+    // drawn stretched, which bounds the rasteriser's time and memory for each picture.
+    static constexpr int64_t MaxPixels = int64_t{3840} * 2160;
 
 private:
     struct Variant {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sdl {
@@ -11,6 +12,7 @@ namespace {
 
 struct Attribute {
     std::string_view name, value;
+    char quote = '"';
 };
 
 bool IsSpace(char c) {
@@ -68,7 +70,7 @@ std::optional<std::vector<Attribute>> ReadAttributes(std::string_view svg, std::
         auto valueEnd = svg.find(quote, at);
         if (valueEnd == std::string_view::npos)
             return std::nullopt;
-        attributes.push_back({name, svg.substr(at, valueEnd - at)});
+        attributes.push_back({name, svg.substr(at, valueEnd - at), quote});
         at = valueEnd + 1;
     }
     return std::nullopt;
@@ -90,14 +92,54 @@ std::string Number(double value) {
     return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 
+// The root element's attributes; none when there is no root to read.
+std::optional<std::vector<Attribute>> RootAttributes(std::string_view svg, std::string_view::size_type& root,
+                                                     std::string_view::size_type& end) {
+    root = FindRoot(svg);
+    if (root == std::string_view::npos)
+        return std::nullopt;
+    end = root + 4;
+    return ReadAttributes(svg, end);
+}
+
 } // namespace
 
+std::optional<std::pair<double, double>> ViewBoxSize(std::string_view svg) {
+    std::string_view::size_type root = 0, end = 0;
+    auto attributes = RootAttributes(svg, root, end);
+    if (!attributes)
+        return std::nullopt;
+    std::optional<double> width, height;
+    for (const auto& a : *attributes) {
+        if (a.name == "viewBox") {
+            double box[4] = {};
+            const char* at = a.value.data();
+            const char* stop = a.value.data() + a.value.size();
+            for (double& number : box) {
+                while (at < stop && (IsSpace(*at) || *at == ','))
+                    ++at;
+                auto [next, ec] = std::from_chars(at, stop, number);
+                if (ec != std::errc())
+                    return std::nullopt;
+                at = next;
+            }
+            if (!(box[2] > 0 && box[3] > 0))
+                return std::nullopt;
+            return std::pair{box[2], box[3]};
+        }
+        if (a.name == "width")
+            width = Length(a.value);
+        else if (a.name == "height")
+            height = Length(a.value);
+    }
+    if (!width || !height)
+        return std::nullopt;
+    return std::pair{*width, *height};
+}
+
 std::string StretchSvg(std::string_view svg, int width, int height) {
-    auto root = FindRoot(svg);
-    if (root == std::string_view::npos)
-        return {};
-    auto at = root + 4;
-    auto attributes = ReadAttributes(svg, at);
+    std::string_view::size_type root = 0, at = 0;
+    auto attributes = RootAttributes(svg, root, at);
     if (!attributes)
         return {};
     std::optional<double> ownWidth, ownHeight;
@@ -110,11 +152,13 @@ std::string StretchSvg(std::string_view svg, int width, int height) {
             ownHeight = Length(a.value);
         } else if (a.name != "preserveAspectRatio") {
             hasViewBox = hasViewBox || a.name == "viewBox";
+            // The value's own quotes: a value may hold the other kind.
             tag += ' ';
             tag += a.name;
-            tag += "=\"";
+            tag += '=';
+            tag += a.quote;
             tag += a.value;
-            tag += '"';
+            tag += a.quote;
         }
     }
     if (!hasViewBox) {

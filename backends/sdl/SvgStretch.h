@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sdl {
 
@@ -9,5 +11,9 @@ namespace sdl {
 // layout places it (SDL_image alone keeps the picture's own proportions). Empty when the text has no
 // root element to rewrite, or no view box and no size to make one from.
 std::string StretchSvg(std::string_view svg, int width, int height);
+
+// The width and height of the root element's view box, or of its own size when it has none; none when
+// the text has neither.
+std::optional<std::pair<double, double>> ViewBoxSize(std::string_view svg);
 
 } // namespace sdl
