@@ -1,9 +1,8 @@
 #include "config/ScreenLoader.h"
 
-#include <fstream>
+#include <cmath>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
@@ -13,6 +12,7 @@
 #include "engine/Label.h"
 #include "engine/ObjectRef.h"
 #include "engine/Particles.h"
+#include "platform/OutsideFile.h"
 
 namespace config {
 
@@ -21,14 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The game's largest layout is under 50 KB; the limit only keeps a wrong file from filling memory.
+constexpr std::size_t kMaxLayoutBytes = std::size_t{8} << 20;
+// Objects inside objects: the game's screens go six deep. Each level is a call of the builder, so a
+// deeper file would run the stack out.
+constexpr int kMaxDepth = 64;
+
 json ReadLayout(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw LayoutError(file.string() + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    platform::OutsideFile read = platform::ReadOutsideFile(file, kMaxLayoutBytes);
+    if (read.outcome == platform::OutsideFile::Outcome::Missing)
+        throw LayoutError(file.string() + ": cannot be read (no such file)");
+    if (read.outcome == platform::OutsideFile::Outcome::Refused)
+        throw LayoutError(read.reason);
     try {
-        return json::parse(text.str());
+        return json::parse(read.bytes);
     } catch (const json::exception& e) { // a syntax error, or a number out of range
         throw LayoutError(file.string() + ": not valid JSON (" + e.what() + ")");
     }
@@ -47,13 +53,42 @@ struct Where {
     }
 };
 
-float Number(const json& def, const char* key, float fallback, const Where& where) {
+// Every number of the layout is read within a range: past it a float turns infinite or a count
+// overflows its integer, and nothing a screen shows needs more.
+struct Range {
+    double low, high;
+    const char* words;
+};
+constexpr Range kAnywhere{-1e6, 1e6, "between -1000000 and 1000000"};
+constexpr Range kSeconds{0, 3600, "between 0 and 3600 seconds"};
+
+double CheckedNumber(const json& value, const Range& range, const Where& where) {
+    if (!value.is_number())
+        where.Fail("expected a number");
+    const double number = value.get<double>();
+    if (!(number >= range.low && number <= range.high))
+        where.Fail(std::string("must be ") + range.words);
+    return number;
+}
+
+float Number(const json& def, const char* key, float fallback, const Where& where,
+             const Range& range = kAnywhere) {
     auto it = def.find(key);
     if (it == def.end())
         return fallback;
-    if (!it->is_number())
-        Where{where.file, where.object, key}.Fail("expected a number");
-    return it->get<float>();
+    return static_cast<float>(CheckedNumber(*it, range, Where{where.file, where.object, key}));
+}
+
+int Count(const json& def, const char* key, int fallback, int most, const Where& where) {
+    auto it = def.find(key);
+    if (it == def.end())
+        return fallback;
+    Where at{where.file, where.object, key};
+    const std::string words = "a whole number from 0 to " + std::to_string(most);
+    const double number = CheckedNumber(*it, {0, static_cast<double>(most), words.c_str()}, at);
+    if (number != std::floor(number))
+        at.Fail("must be " + words);
+    return static_cast<int>(number);
 }
 
 bool Bool(const json& def, const char* key, bool fallback, const Where& where) {
@@ -92,7 +127,8 @@ public:
     Builder(engine::Engine& engine, const std::string& file, const fs::path& dataDir)
         : engine_(engine), file_(file), dataDir_(dataDir) {}
 
-    engine::GameObject* Create(const json& def, engine::GameObject* parent, const std::string& parentPath);
+    engine::GameObject* Create(const json& def, engine::GameObject* parent, const std::string& parentPath,
+                               int depth = 0);
     void BindAll();
     void WakeAll() {
         for (auto* root : roots_)
@@ -160,8 +196,11 @@ engine::GameObject& Builder::ObjectAt(const json& path) {
 }
 
 engine::GameObject* Builder::Create(const json& def, engine::GameObject* parent,
-                                    const std::string& parentPath) {
+                                    const std::string& parentPath, int depth) {
     Where where{file_, parentPath.empty() ? "(top)" : parentPath, ""};
+    if (depth >= kMaxDepth)
+        Where{file_, where.object, "children"}.Fail("objects are nested more than " +
+                                                    std::to_string(kMaxDepth) + " deep");
     if (!def.is_object())
         where.Fail("an object must be a JSON object");
     auto nameIt = def.find("name");
@@ -205,7 +244,7 @@ engine::GameObject* Builder::Create(const json& def, engine::GameObject* parent,
         if (!it->is_array())
             Where{file_, path, "children"}.Fail("expected an array of objects");
         for (const auto& child : *it)
-            Create(child, &o, path);
+            Create(child, &o, path, depth + 1);
     }
     return &o;
 }
@@ -242,7 +281,7 @@ void Builder::AddComponents(engine::GameObject& o, const json& def, const Where&
     if (const json* d = section("label")) {
         auto& label = o.Add<engine::Label>();
         label.text = Text(*d, "text", "", where);
-        label.fontSize = Number(*d, "size", 48, where);
+        label.fontSize = Number(*d, "size", 48, where, {1, 1000, "between 1 and 1000"});
         label.color = ParseColor(*d, "color", {}, where);
         std::string align = Text(*d, "align", "center", where);
         label.align = align == "left"
@@ -255,8 +294,9 @@ void Builder::AddComponents(engine::GameObject& o, const json& def, const Where&
         AddAnimator(o, *d, where);
     if (const json* d = section("particles")) {
         engine::ParticleEffect e;
-        e.burst = static_cast<int>(Number(*d, "burst", static_cast<float>(e.burst), where));
-        e.lifetime = Number(*d, "lifetime", e.lifetime, where);
+        // Each particle of a burst has a place in a pool made when the screen loads.
+        e.burst = Count(*d, "burst", e.burst, 1000, where);
+        e.lifetime = Number(*d, "lifetime", e.lifetime, where, {0, 60, "between 0 and 60 seconds"});
         e.speedMin = Number(*d, "speedMin", e.speedMin, where);
         e.speedMax = Number(*d, "speedMax", e.speedMax, where);
         e.direction = Number(*d, "direction", e.direction, where);
@@ -276,7 +316,7 @@ void Builder::AddComponents(engine::GameObject& o, const json& def, const Where&
         source.clip.name = Text(*d, "clip", "", where);
         CheckComponentFile("sfx", source.clip.name, Where{file_, where.object, "audio.clip"});
         source.loop = Bool(*d, "loop", false, where);
-        source.volume = Number(*d, "volume", 1, where);
+        source.volume = Number(*d, "volume", 1, where, {0, 1, "between 0 and 1"});
     }
     if (auto it = def.find("behaviours"); it != def.end()) {
         if (!it->is_array())
@@ -377,7 +417,7 @@ void Builder::AddAnimator(engine::GameObject& o, const json& d, const Where& whe
         if (!s.is_object())
             at.Fail("expected a JSON object");
         engine::AnimationState state;
-        state.duration = Number(s, "duration", 0, at);
+        state.duration = Number(s, "duration", 0, at, kSeconds);
         state.loop = Bool(s, "loop", false, at);
         state.next = Text(s, "next", "", at);
         for (const auto& t : s.value("tracks", json::array())) {
@@ -395,13 +435,15 @@ void Builder::AddAnimator(engine::GameObject& o, const json& d, const Where& whe
             for (const auto& k : t.value("keys", json::array())) {
                 if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
                     at.Fail("a key is [time, value]");
-                track.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
+                track.keys.emplace_back(static_cast<float>(CheckedNumber(k[0], kSeconds, at)),
+                                        static_cast<float>(CheckedNumber(k[1], kAnywhere, at)));
             }
             for (const auto& k : t.value("pictures", json::array())) {
                 if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_string())
                     at.Fail("a picture key is [time, file]");
                 CheckComponentFile("art", k[1].get<std::string>(), at);
-                track.pictures.emplace_back(k[0].get<float>(), k[1].get<std::string>());
+                track.pictures.emplace_back(static_cast<float>(CheckedNumber(k[0], kSeconds, at)),
+                                            k[1].get<std::string>());
             }
             state.tracks.push_back(std::move(track));
         }

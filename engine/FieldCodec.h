@@ -6,6 +6,7 @@
 // all of their kinds, so a new field type is one codec here.
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -98,7 +99,12 @@ struct Codec<F> {
     static void FromJson(F& value, const nlohmann::json& json) {
         if (!json.is_number())
             throw ValueError("expected a number");
-        value = json.get<F>();
+        // JSON holds doubles: one beyond a float's range would turn infinite.
+        const double number = json.get<double>();
+        if (!(std::abs(number) <= static_cast<double>(std::numeric_limits<F>::max())))
+            throw ValueError("a number beyond the range of a " + std::to_string(sizeof(F) * 8) +
+                             "-bit float");
+        value = static_cast<F>(number);
     }
 };
 

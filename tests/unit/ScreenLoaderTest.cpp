@@ -12,6 +12,7 @@
 #include "engine/Ref.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -189,6 +190,25 @@ const BadLayout kBadLayouts[] = {
     {"animation_track_property",
      "[{\"name\": \"H\", \"animator\": {\"states\": {\"Hit\": {\"tracks\": [{\"property\": \"size\"}]}}}}]",
      "object 'H' field 'animator.states.Hit': unknown track property 'size'"},
+    // Numbers past what anything on a screen needs: a float would turn infinite, a count overflow.
+    {"burst_too_large", "[{\"name\": \"S\", \"particles\": {\"burst\": 1e30}}]",
+     "object 'S' field 'burst': must be a whole number from 0 to 1000"},
+    {"burst_in_parts", "[{\"name\": \"S\", \"particles\": {\"burst\": 2.5}}]",
+     "object 'S' field 'burst': must be a whole number from 0 to 1000"},
+    {"burst_negative", "[{\"name\": \"S\", \"particles\": {\"burst\": -1}}]",
+     "object 'S' field 'burst': must be a whole number from 0 to 1000"},
+    {"position_far_away", "[{\"name\": \"X\", \"x\": -1e30}]",
+     "object 'X' field 'x': must be between -1000000 and 1000000"},
+    {"text_size", "[{\"name\": \"L\", \"label\": {\"size\": 1e30}}]",
+     "object 'L' field 'size': must be between 1 and 1000"},
+    {"loud_clip", "[{\"name\": \"A\", \"audio\": {\"volume\": 2}}]",
+     "object 'A' field 'volume': must be between 0 and 1"},
+    {"animation_key_time",
+     "[{\"name\": \"H\", \"animator\": {\"states\": {\"Hit\": {\"tracks\": [{\"property\": \"x\", "
+     "\"keys\": [[1e30, 1]]}]}}}}]",
+     "object 'H' field 'animator.states.Hit': must be between 0 and 3600 seconds"},
+    {"float_field_beyond_a_float", PROBE(GOOD ", \"speed\": 1e300"),
+     "object 'P' field 'speed': a number beyond the range of a 32-bit float"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BadLayoutTest, testing::ValuesIn(kBadLayouts),
@@ -208,6 +228,47 @@ TEST_F(ScreenLoaderTest, UnreadableJsonNamesTheFile) {
             EXPECT_NE(std::string(e.what()).find("menu.json: not valid JSON"), std::string::npos) << e.what();
         }
         fs::remove_all(dir);
+    }
+}
+
+// Each level of nesting is a call of the builder: a file nested thousands deep would run the stack out.
+TEST_F(ScreenLoaderTest, DeepNestingAndFilesThatAreNoLayoutStopWithOneLine) {
+    test_support::TempFolder temp{"tessarin-layout"};
+    fs::create_directories(temp.Path() / "screens");
+    std::string nested = "{\"name\": \"N\"}";
+    for (int level = 0; level < 8000; ++level)
+        nested = "{\"name\": \"N\", \"children\": [" + nested + "]}";
+    std::ofstream(temp.Path() / "screens" / "deep.json") << "{\"objects\": [" << nested << "]}";
+    std::string fine = "{\"name\": \"N\"}";
+    for (int level = 1; level < 64; ++level)
+        fine = "{\"name\": \"N\", \"children\": [" + fine + "]}";
+    std::ofstream(temp.Path() / "screens" / "fine.json") << "{\"objects\": [" << fine << "]}";
+    fs::create_symlink("/dev/zero", temp.Path() / "screens" / "zeros.json");
+    fs::create_directory(temp.Path() / "screens" / "folder.json");
+
+    config::ScreenLoader loader(temp.Path());
+    loader.AddScreen(1, "fine.json");
+    loader.CheckAll(engine);
+    loader.AddScreen(0, "deep.json");
+    std::string message;
+    try {
+        loader.CheckAll(engine);
+    } catch (const config::LayoutError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("deep.json: object 'N/N/N"), std::string::npos) << message.substr(0, 200);
+    EXPECT_NE(message.find("field 'children': objects are nested more than 64 deep"), std::string::npos)
+        << message.substr(message.size() - std::min<size_t>(message.size(), 200));
+    EXPECT_TRUE(engine.GetWorld().Roots().empty());
+
+    for (const char* name : {"zeros.json", "folder.json"}) {
+        try {
+            loader.AddScreen(2, name);
+            ADD_FAILURE() << name << " was taken";
+        } catch (const config::LayoutError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind((temp.Path() / "screens" / name).string() + ": is ", 0), 0u)
+                << e.what();
+        }
     }
 }
 
