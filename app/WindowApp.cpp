@@ -83,7 +83,9 @@ int RunWindow(const WindowOptions& options) {
     const fs::path folder = desktop::DefaultDataFolder();
     std::optional<sdl::Window> window;
     try {
-        window.emplace("Tessarin", sdl::ReadPlacement(folder / kPlacementFile));
+        window.emplace("Tessarin", sdl::ReadPlacement(folder / kPlacementFile, [](const std::string& line) {
+                           std::cerr << "tessarin: " << line << '\n';
+                       }));
     } catch (const std::runtime_error& e) {
         std::cerr << "tessarin: " << e.what() << '\n';
         return 1;

@@ -3,9 +3,9 @@
 #include "backends/desktop/DurableReplace.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include "platform/OutsideFile.h"
 
 namespace sdl {
 
@@ -47,12 +47,15 @@ std::string FormatPlacement(const WindowPlacement& placement) {
            "\nfullscreen=" + (placement.fullscreen ? "1" : "0") + "\n";
 }
 
-WindowPlacement ReadPlacement(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+WindowPlacement ReadPlacement(const std::filesystem::path& file, const LogLine& log) {
+    // Three short lines; far more is no placement this game wrote.
+    constexpr std::size_t kMaxBytes = std::size_t{64} << 10;
+    platform::OutsideFile read = platform::ReadOutsideFile(file, kMaxBytes);
+    if (read.outcome == platform::OutsideFile::Outcome::Refused && log)
+        log("window: " + read.reason + "; the window opens at its default size");
+    if (read.outcome != platform::OutsideFile::Outcome::Read)
         return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParsePlacement(text);
+    return ParsePlacement(read.bytes);
 }
 
 std::string WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "backends/sdl/LogLine.h"
+
 namespace sdl {
 
 // The window's size (in window points, as the player left it when windowed) and whether it was in
@@ -23,8 +25,9 @@ struct WindowPlacement {
 WindowPlacement ParsePlacement(std::string_view text);
 std::string FormatPlacement(const WindowPlacement& placement);
 
-// A missing or unreadable file gives the defaults.
-WindowPlacement ReadPlacement(const std::filesystem::path& file);
+// A missing or unreadable file gives the defaults: the placement is cosmetic and never stops a start.
+// A file that is there but cannot be read (a folder, a device, too large) is said in one line.
+WindowPlacement ReadPlacement(const std::filesystem::path& file, const LogLine& log = {});
 // Replaces the file durably (a crash leaves the old placement or the new); the reason in words when it
 // cannot be written, empty when it was.
 std::string WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement);

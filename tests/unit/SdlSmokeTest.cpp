@@ -200,6 +200,26 @@ TEST_F(SdlWindowTest, OpensAsThePlayerLeftIt) {
     EXPECT_EQ(ReadFile(placementFile), "width=600\nheight=1000\nfullscreen=0\n");
 }
 
+// The placement is cosmetic: whatever stands at its name, the game starts at the default size.
+TEST_F(SdlWindowTest, APlacementFileThatCannotBeReadNeverStopsTheStart) {
+    fs::create_directories(placementFile.parent_path());
+    for (const char* kind : {"a folder", "a link to /dev/zero"}) {
+        fs::remove_all(placementFile);
+        if (std::string(kind) == "a folder")
+            fs::create_directory(placementFile);
+        else
+            fs::create_symlink("/dev/zero", placementFile);
+        testing::internal::CaptureStderr();
+        int code = app::RunWindow({data, 0, 0.1, false, {}});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 0) << kind << ": " << err;
+        const std::string said = "tessarin: window: " + placementFile.string() + ": is ";
+        ASSERT_NE(err.find(said), std::string::npos) << kind << ": " << err;
+        EXPECT_EQ(err.find(said, err.find(said) + 1), std::string::npos) << kind << ": " << err;
+        EXPECT_NE(err.find("the window opens at its default size\n"), std::string::npos) << err;
+    }
+}
+
 TEST_F(SdlWindowTest, RefusesAnUnknownRenderDriver) {
     testing::internal::CaptureStderr();
     int code = app::RunWindow({data, 0, 0.1, false, {"render.driver=gpu"}});
