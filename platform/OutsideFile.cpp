@@ -45,7 +45,8 @@ OutsideFile ReadOutsideFile(const std::filesystem::path& file, std::size_t maxBy
     // what was opened, not on the name, which could be swapped in between.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
-        if (errno == ENOENT)
+        // ENOTDIR: a file stands where a folder of the path should be, so there is no such file either.
+        if (errno == ENOENT || errno == ENOTDIR)
             return {OutsideFile::Outcome::Missing, {}, file.string() + ": no such file"};
         return Refused(file, std::string("cannot be read (") + std::strerror(errno) + ")");
     }

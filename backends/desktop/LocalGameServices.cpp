@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
 #include "engine/Engine.h"
+#include "platform/OutsideFile.h"
 
 namespace desktop {
 
@@ -24,7 +23,7 @@ namespace {
 
 constexpr int kFormat = 1;
 // Far above any record this game writes; a larger file is not ours.
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 bool HasExactly(const nlohmann::json& object, std::initializer_list<const char*> members) {
     if (!object.is_object() || object.size() != members.size())
@@ -39,27 +38,22 @@ std::string PercentText(double percent) {
 constexpr const char* kStartsEmpty = "; starting with no scores or achievements";
 
 struct RecordFile {
-    enum class Kind { Missing, Read, Damaged } kind;
+    // Unreadable: something is there that was not read (no permission, a folder, a device, too large);
+    // it may be a good record that is out of reach for the moment, so it is never moved or written over.
+    // Damaged: read, and not a record.
+    enum class Kind { Missing, Read, Unreadable, Damaged } kind;
     LocalGameRecord record;
-    std::string problem; // why a damaged file was refused
+    std::string problem; // why it was refused
 };
 
 RecordFile ReadRecordFile(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found)
+    platform::OutsideFile read = platform::ReadOutsideFile(file, kMaxFileBytes);
+    if (read.outcome == platform::OutsideFile::Outcome::Missing)
         return {RecordFile::Kind::Missing, {}, {}};
-    if (status.type() != fs::file_type::regular)
-        return {RecordFile::Kind::Damaged, {}, "it is not a regular file"};
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kMaxFileBytes)
-        return {RecordFile::Kind::Damaged, {}, ec ? ec.message() : "it is too large"};
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        return {RecordFile::Kind::Damaged, {}, "it cannot be read"};
+    if (read.outcome == platform::OutsideFile::Outcome::Refused)
+        return {RecordFile::Kind::Unreadable, {}, std::move(read.reason)};
     std::string problem;
-    if (std::optional<LocalGameRecord> record = DecodeLocalGameRecord(text, problem))
+    if (std::optional<LocalGameRecord> record = DecodeLocalGameRecord(read.bytes, problem))
         return {RecordFile::Kind::Read, std::move(*record), {}};
     return {RecordFile::Kind::Damaged, {}, std::move(problem)};
 }
@@ -175,6 +169,12 @@ void LocalGameServices::Load() {
     }
     if (read.kind == RecordFile::Kind::Missing)
         return;
+    if (read.kind == RecordFile::Kind::Unreadable) {
+        Report(read.problem + "; it is left in place and this session keeps its scores in memory only" +
+               kStartsEmpty);
+        keepsRecord_ = false;
+        return;
+    }
     // Only under the lock: another game may be replacing the file this very moment.
     FileLock lock(folder_ / LockName, FileLock::Mode::Wait);
     if (!lock.Held()) {
@@ -190,6 +190,10 @@ void LocalGameServices::Load() {
 // could not be moved, so it must not be written over.
 std::optional<LocalGameRecord> LocalGameServices::ReadLocked() {
     RecordFile read = ReadRecordFile(file_);
+    if (read.kind == RecordFile::Kind::Unreadable) {
+        Report(read.problem + "; it is left in place and not written over");
+        return std::nullopt;
+    }
     if (read.kind != RecordFile::Kind::Damaged)
         return std::move(read.record);
     const std::string unreadable = file_.string() + " could not be read (" + read.problem + ")";
@@ -205,6 +209,8 @@ std::optional<LocalGameRecord> LocalGameServices::ReadLocked() {
 // Under the lock: read the file again, merge this game's record into it, and write the merge when it holds
 // anything the file lacks. True when the file holds all of record_.
 bool LocalGameServices::Store() {
+    if (!keepsRecord_)
+        return false;
     const std::string kept = "; " + file_.string() + " keeps its previous content";
     std::error_code ec;
     fs::create_directories(folder_, ec);

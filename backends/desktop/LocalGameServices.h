@@ -115,6 +115,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path file_;
     LocalGameRecord record_;
+    bool keepsRecord_ = true; // false when the file at start was there but could not be read
     GameServicesScreen::Kind open_ = GameServicesScreen::Kind::None;
 };
 

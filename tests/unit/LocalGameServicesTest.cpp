@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -123,6 +124,51 @@ TEST_F(LocalGameServicesTest, DamagedFileIsMovedAsideAndAFreshRecordStarts) {
         EXPECT_EQ(answer, true);
         EXPECT_EQ(LocalGameServices(engine, folder).Record().scores,
                   (std::vector<LocalGameRecord::Score>{{"high", 3}}));
+    }
+}
+
+// Only a file that was read and is no record is damage. One that cannot be read may be a good record out
+// of reach for now: it stays where it is, and this session keeps its scores in memory.
+TEST_F(LocalGameServicesTest, AFileThatCannotBeReadIsLeftInPlaceAndNeverWrittenOver) {
+    const std::string good = EncodeLocalGameRecord({{{"bronze", 100}}, {{"high", 7}}});
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(File()); }, "is a folder"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", File()); }, "is not a regular file"},
+        {"too large", [&] { WriteBytes(File(), good + std::string(2 << 20, ' ')); }, "is larger than 1 MB"},
+        {"no permission",
+         [&] {
+             WriteBytes(File(), good);
+             fs::permissions(File(), fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "no permission" && ::geteuid() == 0)
+            continue; // root reads it anyway
+        fs::remove_all(File());
+        c.make();
+        const auto before = fs::symlink_status(File()).type();
+        const size_t linesBefore = engine.GetLog().Lines().size();
+        LocalGameServices local(engine, folder);
+        EXPECT_EQ(local.Record(), LocalGameRecord()) << c.name;
+        ASSERT_EQ(engine.GetLog().Lines().size(), linesBefore + 1) << c.name;
+        const std::string& line = engine.GetLog().Lines().back();
+        EXPECT_NE(line.find(File().string() + ": "), std::string::npos) << line;
+        EXPECT_NE(line.find(c.said), std::string::npos) << line;
+        EXPECT_NE(line.find("left in place"), std::string::npos) << line;
+
+        local.ReportScore("high", 3, Keep());
+        Deliver();
+        EXPECT_EQ(answer, false) << c.name << ": nothing is on disk";
+        EXPECT_EQ(local.Record().scores, (std::vector<LocalGameRecord::Score>{{"high", 3}}))
+            << "kept in memory";
+        EXPECT_EQ(fs::symlink_status(File()).type(), before) << c.name;
+        EXPECT_TRUE(Damaged().empty()) << c.name;
+        EXPECT_EQ(engine.GetLog().Lines().size(), linesBefore + 1) << c.name << ": one line for the session";
     }
 }
 

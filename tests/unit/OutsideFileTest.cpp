@@ -66,6 +66,7 @@ TEST_F(OutsideFileTest, WhatIsNotASmallRegularFileIsRefusedInOneLineNamingIt) {
         EXPECT_EQ(read.reason.find('\n'), std::string::npos) << read.reason;
     }
     EXPECT_EQ(platform::ReadOutsideFile(temp.Path() / "none", 1024).outcome, Outcome::Missing);
+    EXPECT_EQ(platform::ReadOutsideFile(temp.Path() / "big" / "below", 1024).outcome, Outcome::Missing);
 }
 
 TEST(SizeInWords, SaysWholeUnits) {
