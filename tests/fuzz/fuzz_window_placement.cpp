@@ -1,0 +1,25 @@
+// Any text as window.txt: the placement read from it is always one a window can take, and written back
+// it reads as the same placement.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "backends/sdl/WindowPlacement.h"
+
+namespace {
+void Check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using sdl::WindowPlacement;
+    const WindowPlacement placement =
+        sdl::ParsePlacement(std::string_view(reinterpret_cast<const char*>(data), size));
+    Check(placement.width >= WindowPlacement::MinWidth && placement.width <= WindowPlacement::MaxSide);
+    Check(placement.height >= WindowPlacement::MinHeight && placement.height <= WindowPlacement::MaxSide);
+    Check(sdl::ParsePlacement(sdl::FormatPlacement(placement)) == placement);
+    return 0;
+}
