@@ -47,6 +47,42 @@ TEST_F(InventoryControllerTest, EmptyOrNullTextIsDeletedAndReplaced) {
     EXPECT_TRUE(Log().empty());
 }
 
+// Each unreadable profile is kept beside those kept before it, so no copy is lost; a "Save" that is not
+// text is dropped with a line saying what it was.
+TEST_F(InventoryControllerTest, LaterUnreadableProfilesAreKeptBesideTheFirstAndOtherTypesAreDropped) {
+    const std::string texts[] = {R"({"m_CoinCount":5120,"m_NoAds":tr)", R"({"m_CoinCount":70,)", "[1,"};
+    const char* keys[] = {"SaveUnreadable", "SaveUnreadable2", "SaveUnreadable3"};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        InventoryController::m_GameData.reset();
+        game.prefs.SetString(PrefKeys::Save, texts[i]);
+        InventoryController::Load();
+        ASSERT_TRUE(InventoryController::m_GameData);
+        EXPECT_NE(Log().back().find(std::string("kept under \"") + keys[i] + "\""), std::string::npos)
+            << Log().back();
+        for (size_t kept = 0; kept <= i; ++kept)
+            EXPECT_EQ(game.prefs.GetString(keys[kept], ""), texts[kept]) << keys[kept];
+    }
+    const size_t lines = Log().size();
+    for (bool asNumber : {true, false}) {
+        InventoryController::m_GameData.reset();
+        if (asNumber)
+            game.prefs.SetInt(PrefKeys::Save, 5120);
+        else
+            game.prefs.SetBool(PrefKeys::Save, true);
+        InventoryController::Load();
+        ASSERT_TRUE(InventoryController::m_GameData);
+        EXPECT_EQ(*InventoryController::m_GameData, GameData());
+        EXPECT_FALSE(game.prefs.HasKey(PrefKeys::Save));
+        EXPECT_NE(Log().back().find(asNumber
+                                        ? "\"Save\" is the number 5120, not a profile text; it is dropped"
+                                        : "\"Save\" is the value true, not a profile text; it is dropped"),
+                  std::string::npos)
+            << Log().back();
+    }
+    EXPECT_EQ(Log().size(), lines + 2);
+    EXPECT_FALSE(game.prefs.HasKey("SaveUnreadable4"));
+}
+
 TEST(InventoryControllerLoad, UnreadableTextIsKeptAsideAndANewProfileStarts) {
     const std::string cut = R"({"m_CoinCount":5120,"m_Highscore":88,"m_NoAds":tr)";
     const std::string wide = R"({"m_CoinCount":2147483648,"m_Highscore":88})";
