@@ -14,30 +14,50 @@ bool ReadInt(std::string_view text, int& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
 }
+
+bool InRange(std::string_view value, int low, int high, int& number) {
+    return ReadInt(value, number) && number >= low && number <= high;
+}
+
+// False for a damaged line; a line of a key this game does not write is skipped.
+bool ReadLine(std::string_view line, WindowPlacement& placement) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+    int number = 0;
+    if (key == "width") {
+        if (!InRange(value, WindowPlacement::MinWidth, WindowPlacement::MaxSide, number))
+            return false;
+        placement.width = number;
+    } else if (key == "height") {
+        if (!InRange(value, WindowPlacement::MinHeight, WindowPlacement::MaxSide, number))
+            return false;
+        placement.height = number;
+    } else if (key == "fullscreen") {
+        if (!InRange(value, 0, 1, number))
+            return false;
+        placement.fullscreen = number == 1;
+    }
+    return true;
+}
 } // namespace
 
-WindowPlacement ParsePlacement(std::string_view text) {
+WindowPlacement ParsePlacement(std::string_view text, std::string* problem) {
     WindowPlacement placement;
-    while (!text.empty()) {
+    for (int lineNumber = 1; !text.empty(); ++lineNumber) {
         auto newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        auto equals = line.find('=');
-        if (equals == std::string_view::npos)
+        if (line.empty())
             continue;
-        std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-        int number = 0;
-        if (!ReadInt(value, number))
-            continue;
-        if (key == "width" && number >= WindowPlacement::MinWidth && number <= WindowPlacement::MaxSide)
-            placement.width = number;
-        else if (key == "height" && number >= WindowPlacement::MinHeight &&
-                 number <= WindowPlacement::MaxSide)
-            placement.height = number;
-        else if (key == "fullscreen" && (number == 0 || number == 1))
-            placement.fullscreen = number == 1;
+        if (!ReadLine(line, placement)) {
+            if (problem)
+                *problem = "line " + std::to_string(lineNumber) + " is not one this game writes";
+            return {};
+        }
     }
     return placement;
 }
@@ -55,7 +75,11 @@ WindowPlacement ReadPlacement(const std::filesystem::path& file, const LogLine& 
         log("window: " + read.reason + "; the window opens at its default size");
     if (read.outcome != platform::OutsideFile::Outcome::Read)
         return {};
-    return ParsePlacement(read.bytes);
+    std::string problem;
+    const WindowPlacement placement = ParsePlacement(read.bytes, &problem);
+    if (!problem.empty() && log)
+        log("window: " + file.string() + ": " + problem + "; the window opens at its default size");
+    return placement;
 }
 
 std::string WritePlacement(const std::filesystem::path& file, const WindowPlacement& placement) {

@@ -20,13 +20,16 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
-// Lines "width=540", "height=960", "fullscreen=0"; unknown lines are skipped, and a value that is
-// missing or out of range keeps its default.
-WindowPlacement ParsePlacement(std::string_view text);
+// Lines "width=540", "height=960", "fullscreen=0"; a missing line keeps its default and a line of
+// another key is skipped. A damaged line (no "=", a value that is not a whole number in range) gives
+// the whole default placement, since the rest of such a file cannot be trusted either; `problem`, when
+// given, then names the first such line.
+WindowPlacement ParsePlacement(std::string_view text, std::string* problem = nullptr);
 std::string FormatPlacement(const WindowPlacement& placement);
 
 // A missing or unreadable file gives the defaults: the placement is cosmetic and never stops a start.
-// A file that is there but cannot be read (a folder, a device, too large) is said in one line.
+// A file that is there but cannot be read (a folder, a device, too large) or is damaged is said in one
+// line.
 WindowPlacement ReadPlacement(const std::filesystem::path& file, const LogLine& log = {});
 // Replaces the file durably (a crash leaves the old placement or the new); the reason in words when it
 // cannot be written, empty when it was.

@@ -220,6 +220,32 @@ TEST_F(SdlWindowTest, APlacementFileThatCannotBeReadNeverStopsTheStart) {
     }
 }
 
+TEST_F(SdlWindowTest, ADamagedPlacementFileOpensTheDefaultSizeWithOneLine) {
+    fs::create_directories(placementFile.parent_path());
+    const std::pair<const char*, std::string> damaged[] = {
+        {"garbage", std::string("\x7f"
+                                "ELF\x02\x01\0\0 lorem ipsum\n\xff\xfe",
+                                21)},
+        {"a truncated line", "width=600\nheight=1000\nfullscr"},
+        {"absurd numbers", "width=99999999999999999999\nheight=-7\nfullscreen=3\n"},
+    };
+    for (const auto& [what, text] : damaged) {
+        WriteFile(placementFile, text);
+        testing::internal::CaptureStderr();
+        int code = app::RunWindow({data, 0, 0.1, false, {}});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 0) << what << ": " << err;
+        const std::string said = "tessarin: window: " + placementFile.string() + ": line ";
+        ASSERT_NE(err.find(said), std::string::npos) << what << ": " << err;
+        EXPECT_EQ(err.find("tessarin: window:", err.find(said) + 1), std::string::npos)
+            << what << ": " << err;
+        EXPECT_NE(err.find("the window opens at its default size\n"), std::string::npos)
+            << what << ": " << err;
+        // The window it opened, kept on quitting, is the default one.
+        EXPECT_EQ(ReadFile(placementFile), sdl::FormatPlacement({})) << what;
+    }
+}
+
 TEST_F(SdlWindowTest, RefusesAnUnknownRenderDriver) {
     testing::internal::CaptureStderr();
     int code = app::RunWindow({data, 0, 0.1, false, {"render.driver=gpu"}});
@@ -785,18 +811,33 @@ TEST(SdlWindowState, PausesOnFocusLossAndMinimisingAndDrawsOnlyWhenVisible) {
 
 TEST(SdlWindowPlacement, ReadsWhatItWritesAndIgnoresNonsense) {
     struct Case {
-        const char* text;
+        std::string text;
         sdl::WindowPlacement expect;
+        const char* damagedLine; // the line named, or null for a file read as it is
     };
     const Case cases[] = {
-        {"width=600\nheight=1000\nfullscreen=1\n", {600, 1000, true}},
-        {"height=800\r\nwidth=450\r\n", {450, 800, false}},
-        {"", {}},
-        {"width=10\nheight=999999\nfullscreen=2\n", {}},
-        {"width=abc\nheight=900x\n# comment\nwidth\n", {}},
+        {"width=600\nheight=1000\nfullscreen=1\n", {600, 1000, true}, nullptr},
+        {"height=800\r\nwidth=450\r\n", {450, 800, false}, nullptr},
+        {"", {}, nullptr},
+        {"width=600\n\nscale=2\nheight=1000", {600, 1000, false}, nullptr},
+        // One damaged line spoils the whole file: the good lines before it are not kept either.
+        {"width=600\nheight=10\nfullscreen=2\n", {}, "line 2 "},
+        {"width=600\nheight=999999\n", {}, "line 2 "},
+        {"width=99999999999999999999\n", {}, "line 1 "},
+        {"width=600\nheight=1000\nfulls", {}, "line 3 "},
+        {"width=600\nheight=", {}, "line 2 "},
+        {"width=abc\nheight=900x\n", {}, "line 1 "},
+        {"width=600\nheight=900x\n", {}, "line 2 "},
+        {std::string("\x89PNG\r\n\x1a\n\0\0", 10), {}, "line 1 "},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sdl::ParsePlacement(c.text), c.expect) << c.text;
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_EQ(sdl::ParsePlacement(c.text, &problem), c.expect) << c.text;
+        if (c.damagedLine)
+            EXPECT_NE(problem.find(c.damagedLine), std::string::npos) << c.text << ": " << problem;
+        else
+            EXPECT_EQ(problem, "") << c.text;
+    }
 
     test_support::TempFolder temp{"tessarin-sdl"};
     fs::path file = temp.Path() / "window.txt";
