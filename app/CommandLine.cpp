@@ -40,7 +40,7 @@ int RunCommandLine(int argc, char** argv) {
     CLI::App cli{"Tessarin: strike the lowest plank, break the wood, spare your fists on the metal.\n"
                  "With no options the game opens in a window."};
     cli.set_version_flag("--version", std::string("tessarin ") + TESSARIN_VERSION);
-    std::string script, dataDir, screenshot;
+    std::string script, dataDir, screenshot, link, deepLinkValue;
     std::vector<std::string> settings;
     bool verbose = false, timing = false, autoplay = false, liveHttp = false;
     double seconds = 0;
@@ -65,6 +65,11 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--live-http", liveHttp,
                  "With --script: send HTTP requests over the network (https only, the http.caFile setting) "
                  "instead of answering them from the script's http lines");
+    CLI::Option* linkOption = cli.add_option(
+        "link", link, "A tessarin:// link to open the game with (the desktop's URL handler gives it)");
+    CLI::Option* valueOption = cli.add_option(
+        "--deep-link", deepLinkValue, "Open the game with this deep-link value (TOURNAMENT_PARTICIPATION)");
+    valueOption->excludes(linkOption);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -79,6 +84,11 @@ int RunCommandLine(int argc, char** argv) {
         std::cerr
             << "tessarin: --seconds takes a number of seconds from 0 to 86400 (a day); 0 runs until the "
                "window is closed\n";
+        return 2;
+    }
+    if ((linkOption->count() > 0 || valueOption->count() > 0) && !(script.empty() && screenshot.empty())) {
+        std::cerr << "tessarin: a link opens the game in its window; a --script gives deep links with its "
+                     "deeplink lines\n";
         return 2;
     }
 
@@ -101,7 +111,9 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (!script.empty())
         return RunScript(data, script, verbose, liveHttp);
-    return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay, verbose});
+    return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay, verbose,
+                                   linkOption->count() > 0 ? std::optional(link) : std::nullopt,
+                                   valueOption->count() > 0 ? std::optional(deepLinkValue) : std::nullopt});
 }
 
 } // namespace app

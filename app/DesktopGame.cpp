@@ -29,10 +29,11 @@ void LogForward::Write(const std::string& line) const {
 DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
                          const std::filesystem::path& stateFolder, bool verbose,
                          const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions,
-                         const desktop::LocalGameServices::Options& gameServicesOptions)
+                         const desktop::LocalGameServices::Options& gameServicesOptions,
+                         LaunchLinks launchLinks)
     : logFile(stateFolder), forward{nullptr, &logFile},
       log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
-      prefs(folder, log), links(log),
+      prefs(folder, log), links(log, desktop::XdgLinkOpener::SchemeOf(settings.GetString("m_Schema"))),
       session(SessionOptions{dataDir, TESSARIN_VERSION, FreshSeed()}, settings, services, &audio),
       analytics(folder, log) {
     engine::Engine& engine = session.GetEngine();
@@ -54,6 +55,9 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
                                                "Tessarin", dataDir / "art"},
         log, [&engine](std::function<void()> event) { engine.PostOutsideEvent(std::move(event)); });
     engine.AddPoller([this] { notifications->Poll(); });
+    attribution = std::make_unique<desktop::DesktopAttribution>(engine, std::move(launchLinks.launch),
+                                                                std::move(launchLinks.listener));
+    engine.AddPoller([this] { links.Reap(); });
     services.prefs = &prefs;
     services.wallClock = &wallClock;
     services.locale = &locale;
@@ -63,6 +67,7 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     services.http = http.get();
     services.notifications = notifications.get();
     services.analytics = &analytics;
+    services.attribution = attribution.get();
 }
 
 void DesktopGame::Launch(int firstScreen) {

@@ -3,10 +3,12 @@
 // each one is made before, and destroyed after, every member below it.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/GameSession.h"
 #include "backends/desktop/CurlHttp.h"
+#include "backends/desktop/DesktopAttribution.h"
 #include "backends/desktop/DesktopNotifications.h"
 #include "backends/desktop/FilePreferenceStore.h"
 #include "backends/desktop/IcuLocale.h"
@@ -15,9 +17,9 @@
 #include "backends/desktop/LocalGameServices.h"
 #include "backends/desktop/LogFile.h"
 #include "backends/desktop/SystemWallClock.h"
+#include "backends/desktop/XdgLinkOpener.h"
 #include "backends/sdl/LogLine.h"
 #include "backends/sdl/MixerAudio.h"
-#include "backends/sdl/SdlLinkOpener.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "platform/Services.h"
@@ -32,13 +34,20 @@ struct LogForward {
     void Write(const std::string& line) const;
 };
 
+// The links of this launch: the one it was started with, if any, and the socket later launches hand
+// theirs to (app/WindowLaunchLink.h).
+struct LaunchLinks {
+    std::optional<desktop::LaunchLink> launch;
+    std::unique_ptr<desktop::LinkListener> listener;
+};
+
 struct DesktopGame {
     // folder: the player's data folder (desktop::DefaultDataFolder()); stateFolder: where the log file
     // goes (desktop::DefaultStateFolder()). The game's log lines go to stderr too when verbose.
     DesktopGame(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
                 const std::filesystem::path& stateFolder, bool verbose, const config::Settings& settings,
                 const desktop::LocalAdNetwork::Options& adOptions,
-                const desktop::LocalGameServices::Options& gameServicesOptions);
+                const desktop::LocalGameServices::Options& gameServicesOptions, LaunchLinks launchLinks = {});
     // Takes analytics out of the game's reach before it goes, and stops forwarding to the engine's log.
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;
@@ -57,7 +66,7 @@ struct DesktopGame {
     desktop::FilePreferenceStore prefs;
     desktop::SystemWallClock wallClock;
     desktop::IcuLocale locale;
-    sdl::SdlLinkOpener links;
+    desktop::XdgLinkOpener links;
     // Made with the engine, which they post their answers to; they outlive it, so that nothing the
     // game lets go of while it is torn down reaches a service that is gone.
     std::unique_ptr<desktop::LocalAdNetwork> ads;
@@ -65,6 +74,7 @@ struct DesktopGame {
     std::unique_ptr<desktop::CurlHttp> http;
     // Polled from the engine's frames; the window loop tells it when the game is in the background.
     std::unique_ptr<desktop::DesktopNotifications> notifications;
+    std::unique_ptr<desktop::DesktopAttribution> attribution;
     // What the game reaches.
     platform::Services services;
     GameSession session;

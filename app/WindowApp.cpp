@@ -14,6 +14,7 @@
 #include "app/ProcessAge.h"
 #include "app/ScenarioRunner.h"
 #include "app/ScriptFile.h"
+#include "app/WindowLaunchLink.h"
 #include "app/WindowLoop.h"
 #include "app/WindowSettings.h"
 #include "backends/desktop/FilePreferenceStore.h"
@@ -73,7 +74,11 @@ int RunWindow(const WindowOptions& options) {
     if (!HasScreen(options.dataDir, options.firstScreen))
         return 1;
 
-    // Start: settings, SDL, the window and its renderer, then the game on the desktop's services.
+    // Start: the link, which may go to a game already running; settings, SDL, the window and its
+    // renderer, then the game on the desktop's services.
+    LaunchDecision launchLink = DecideLaunch(LinkArguments{options.link, options.deepLinkValue}, std::cerr);
+    if (launchLink.exitCode)
+        return *launchLink.exitCode;
     const std::optional<WindowSettings> settings = LoadWindowSettings(options, std::cerr);
     if (!settings)
         return 1;
@@ -101,7 +106,8 @@ int RunWindow(const WindowOptions& options) {
     int exitCode = 0;
     {
         DesktopGame game(options.dataDir, folder, desktop::DefaultStateFolder(), options.verbose,
-                         settings->settings, settings->ads, settings->gameServices);
+                         settings->settings, settings->ads, settings->gameServices,
+                         std::move(launchLink.links));
         if (!game.logFile.Problem().empty())
             std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");

@@ -1,6 +1,7 @@
 #pragma once
 // The game in a window (SDL2), and pictures of it without one.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,14 @@ struct WindowOptions {
     std::vector<std::string> settings; // KEY=VALUE, over data/settings.json and the user's settings file
     bool autoplay = false;             // strike the play screen's wood halves by itself (app/AutoPlay.h)
     bool verbose = false; // the game's log lines to stderr too (they always go to the state folder's log)
+    std::optional<std::string> link = std::nullopt;          // a tessarin:// URL the game was opened with
+    std::optional<std::string> deepLinkValue = std::nullopt; // --deep-link VALUE
 };
 
 // Runs the game in a window until the player closes it or the game quits; returns the exit code. With no
 // display to open a window on, or a data folder without the screen to open on, says so in one line and
-// returns 1.
+// returns 1. A launch with a link while a game runs hands the link to that game and returns 0 without
+// opening a window.
 int RunWindow(const WindowOptions& options);
 
 // Runs a scenario script headless, then draws the state it left with SDL's software renderer into a

@@ -102,6 +102,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
                 *launch.processAge +
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - launch.at).count();
     };
+    // A link another launch handed over: the player asked for the game, so it comes forward.
+    game.attribution->onHandOff = [&window] { window.Raise(); };
     int exitCode = 0;
     for (long long frame = 0;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -167,6 +169,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         limiter.Wait(engine.TargetFrameRate());
     }
     engine.render = nullptr;
+    game.attribution->onHandOff = nullptr;
     return exitCode;
 }
 

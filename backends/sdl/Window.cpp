@@ -83,6 +83,12 @@ void Window::ToggleFullscreen() {
     ReadSizeOnScreen();
 }
 
+void Window::Raise() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
 bool Window::HandleKey(const SDL_KeyboardEvent& key) {
     bool altEnter = key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT);
     if (key.keysym.sym != SDLK_F11 && !altEnter)

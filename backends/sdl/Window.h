@@ -26,6 +26,8 @@ public:
 
     SDL_Window* Get() const { return window_; }
     void ToggleFullscreen();
+    // Brings the window to the front, out of the task bar first when it is minimised.
+    void Raise();
     bool Fullscreen() const;
     WindowPlacement Placement() const { return {windowedWidth_, windowedHeight_, Fullscreen()}; }
     void SizeInPoints(int& width, int& height) const;

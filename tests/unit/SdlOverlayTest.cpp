@@ -21,7 +21,6 @@
 #include "backends/sdl/OffscreenTarget.h"
 #include "backends/sdl/OverlayInput.h"
 #include "backends/sdl/SdlLibraries.h"
-#include "backends/sdl/SdlLinkOpener.h"
 #include "backends/sdl/TextCache.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -427,60 +426,6 @@ TEST_F(SdlOverlayInputTest, EscapeOrATapClosesAServicesScreenAndNeitherReachesTh
                     Key(true, SDL_SCANCODE_ESCAPE)}),
               (std::vector<bool>{true, false, false}));
     EXPECT_TRUE(Game().escape);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Links
-
-std::vector<std::string> opened;
-int RecordOpen(const char* url) {
-    opened.emplace_back(url);
-    return 0;
-}
-int FailOpen(const char*) {
-    return SDL_SetError("xdg-open reported error or failed to launch: 3");
-}
-
-TEST(SdlLinkOpener, OpensWebLinksOnlyAndNeverQuotesOne) {
-    struct Case {
-        const char* url;
-        bool opens;
-    };
-    const Case cases[] = {
-        {"https://play.tessarin.example/store/tessarin?key=SECRET", true},
-        {"http://example.org", true},
-        {"HTTPS://Example.org/a", true},
-        {"https://", false},
-        {"tessarin://open?key=SECRET", false},
-        {"file:///etc/passwd?SECRET", false},
-        {"javascript:alert('SECRET')", false},
-        {"--help https://x?SECRET", false},
-        {" https://x?SECRET", false},
-        {"https://x/?SECRET a", false},
-        {"https://x/?SECRET\n--new-window", false},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        opened.clear();
-        std::vector<std::string> lines;
-        sdl::SdlLinkOpener links([&lines](const std::string& line) { lines.push_back(line); }, RecordOpen);
-        links.Open(c.url);
-        if (c.opens) {
-            EXPECT_EQ(opened, std::vector<std::string>{c.url}) << c.url;
-            EXPECT_TRUE(lines.empty()) << c.url;
-        } else {
-            EXPECT_TRUE(opened.empty()) << c.url;
-            ASSERT_EQ(lines.size(), 1u) << c.url;
-            EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
-        }
-    }
-
-    std::vector<std::string> lines;
-    sdl::SdlLinkOpener failing([&lines](const std::string& line) { lines.push_back(line); }, FailOpen);
-    failing.Open("https://x/?key=SECRET");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("failed to launch"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
 }
 
 } // namespace

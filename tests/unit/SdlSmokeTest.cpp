@@ -170,6 +170,7 @@ protected:
     test_support::ScopedEnv sound{"SDL_AUDIODRIVER", "dummy"};
     test_support::ScopedEnv dataHome{"XDG_DATA_HOME", (temp.Path() / "share").string()};
     test_support::ScopedEnv configHome{"XDG_CONFIG_HOME", (temp.Path() / "config").string()};
+    test_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.Path().string()};
     fs::path placementFile = temp.Path() / "share" / "tessarin" / "window.txt";
 };
 
