@@ -9,8 +9,18 @@ DesktopAttribution::DesktopAttribution(engine::Engine& engine, std::optional<Lau
     : engine_(engine), launch_(std::move(launch)), listener_(std::move(listener)),
       onLink_([this](const LaunchLink& link) { Take(link); }),
       logLine_([this](const std::string& line) { engine_.GetLog().Write(line); }) {
+    // Said at once, whether or not the game ever starts the service.
+    if (launch_ && !launch_->Ok())
+        engine_.GetLog().Write("Attribution: refused the link the game was started with: it " +
+                               launch_->problem + "; no deep link is delivered");
     if (listener_ && listener_->GetState() == LinkListener::State::Listening)
         engine_.AddPoller([this] { listener_->Poll(onLink_, logLine_); });
+    else if (listener_ && listener_->GetState() == LinkListener::State::AnotherGame)
+        engine_.GetLog().Write("Attribution: links from later launches go to the game started first (" +
+                               listener_->Problem() + ")");
+    else if (listener_)
+        engine_.GetLog().Write("Attribution: no later launch can hand this game a link: " +
+                               listener_->Problem());
 }
 
 void DesktopAttribution::SubscribeDeepLink(std::function<void(const platform::DeepLinkEvent&)> handler) {
@@ -21,19 +31,8 @@ void DesktopAttribution::Start() {
     if (started_)
         return;
     started_ = true;
-    if (listener_ && listener_->GetState() == LinkListener::State::AnotherGame)
-        engine_.GetLog().Write("Attribution: links from later launches go to the game started first (" +
-                               listener_->Problem() + ")");
-    else if (listener_ && listener_->GetState() == LinkListener::State::Failed)
-        engine_.GetLog().Write("Attribution: no later launch can hand this game a link: " +
-                               listener_->Problem());
-    if (launch_) {
-        if (launch_->Ok())
-            Deliver(launch_->value);
-        else
-            engine_.GetLog().Write("Attribution: refused the link the game was started with: it " +
-                                   launch_->problem + "; no deep link is delivered");
-    }
+    if (launch_ && launch_->Ok())
+        Deliver(launch_->value);
     for (const std::string& value : early_)
         Deliver(value);
     early_.clear();

@@ -2,7 +2,8 @@
 // Deep links on a desktop: the link the game was started with (a tessarin:// URL or --deep-link VALUE)
 // and the links later launches hand over through the link socket. Each arrives as a found, direct link;
 // a desktop has no install referrer, so no link is ever deferred. A malformed link is one line in the log
-// and no event. The service's logger writes to the engine's log as "Attribution: TAG: text".
+// (the launch link's as the provider is made) and no event. The service's logger writes to the engine's log
+// as "Attribution: TAG: text".
 #include <functional>
 #include <memory>
 #include <optional>

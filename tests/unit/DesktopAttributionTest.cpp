@@ -285,6 +285,8 @@ TEST_F(DesktopAttributionTest, AMalformedLaunchLinkIsOneLineAndNoEvent) {
           std::pair{desktop::ReadDeepLinkUrl("tessarin://"), "has no deep-link value"}}) {
         const size_t before = engine.GetLog().Lines().size();
         auto attribution = Make(link);
+        EXPECT_EQ(engine.GetLog().Lines().size(), before + 1)
+            << "said as the game starts, before the service does";
         attribution->Start();
         Frames(2);
         EXPECT_TRUE(events.empty());
@@ -335,7 +337,6 @@ TEST_F(DesktopAttributionTest, LinksHandedOverComeInOrderAfterTheLaunchLinkAndCa
 
     // A second game on the folder does not listen, and says where links go.
     auto second = Make(std::nullopt, std::make_unique<LinkListener>(folder.temp.Path()));
-    second->Start();
     EXPECT_EQ(LinesWith("links from later launches go to the game started first").size(), 1u);
 }
 
