@@ -32,7 +32,8 @@ protected:
     };
 
     Launch Start(std::vector<std::string> arguments, const std::string& name) {
-        arguments.insert(arguments.begin(), TESSARIN_BINARY);
+        // The game's log lines go to stderr too, where each launch's file catches them.
+        arguments.insert(arguments.begin(), {TESSARIN_BINARY, "--verbose"});
         std::vector<char*> argv;
         for (std::string& a : arguments)
             argv.push_back(a.data());
@@ -41,7 +42,7 @@ protected:
         for (char** e = environ; *e; ++e)
             if (!std::string_view(*e).starts_with("XDG_") && !std::string_view(*e).starts_with("SDL_"))
                 env.emplace_back(*e);
-        for (const char* dir : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        for (const char* dir : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
             env.push_back(std::string(dir) + "=" + temp.Path().string());
         env.push_back("SDL_VIDEODRIVER=dummy");
         env.push_back("SDL_AUDIODRIVER=dummy");
