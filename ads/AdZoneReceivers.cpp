@@ -27,9 +27,7 @@ engine::Button& ButtonAt(engine::GameObject& from, std::initializer_list<size_t>
     return *button;
 }
 
-// Each operation of another controller that a zone calls is one function here. The tournament
-// doubling is not part of the game yet: until it is, its receiver answers "gone" and the advert
-// controller logs that.
+// Each operation of another controller that a zone calls is one function here.
 class GameZoneReceivers : public AdZoneReceivers {
 public:
     std::optional<VideoPanels> PanelsOf(ZoneScreen screen) override {
@@ -60,8 +58,12 @@ public:
             play->ShowgameOverDouble(prize);
         return play != nullptr;
     }
-    // Plug point: ShowgameOverDoubleMES(prize) of the play screen's controller, when it is there.
-    bool ShowgameOverDoubleMES(int32_t) override { return false; }
+    bool ShowgameOverDoubleMES(int32_t prize) override {
+        GameGUIController* play = GameGUIController::m_Instance.Get();
+        if (play)
+            play->ShowgameOverDoubleMES(prize);
+        return play != nullptr;
+    }
     bool SetDoubleReward(int32_t prize) override {
         RandomGiftController* gift = engine::Engine::Current().FindInstance<RandomGiftController>();
         if (gift)

@@ -310,11 +310,66 @@ template <class T> struct Codec<std::optional<T>> {
 };
 
 namespace detail {
+// Plain values never reach for the shape; a plain record holds nothing else.
+class NoShape final : public StateShape {
+public:
+    nlohmann::json Object(const GameObject&) const override {
+        throw ValueError("a plain record refers to no object");
+    }
+    nlohmann::json Component(const engine::Component&) const override {
+        throw ValueError("a plain record refers to no component");
+    }
+};
+
+// Writes a record's fields, in the order its listing gives them, into a JSON object.
+class RecordJsonWriter final : public FieldVisitor {
+public:
+    explicit RecordJsonWriter(nlohmann::ordered_json& out) : out_(out) {}
+    void Visit(const FieldInfo& field) override {
+        if (!field.slot.type->toRecordJson)
+            throw ValueError(std::string("the field '") + field.name + "' refers to a screen object");
+        out_[field.name] = field.slot.type->toRecordJson(field.slot.value);
+    }
+
+private:
+    nlohmann::ordered_json& out_;
+};
+
+template <class T>
+concept ListsFields = requires(T& record, FieldVisitor& v) {
+    record.Fields(v);
+};
+// What a plain record may hold: plain values, records, and lists or optional values of those.
+template <class T> struct WritesRecordJson : std::bool_constant<Codec<T>::plain || ListsFields<T>> {};
+template <class E> struct WritesRecordJson<std::vector<E>> : WritesRecordJson<E> {};
+template <class E> struct WritesRecordJson<std::optional<E>> : WritesRecordJson<E> {};
+template <class T> struct IsList : std::false_type {};
+template <class E> struct IsList<std::vector<E>> : std::true_type {};
+
+template <class T> nlohmann::ordered_json RecordJsonOf(const T& value) {
+    if constexpr (Codec<T>::plain) {
+        return nlohmann::ordered_json(Codec<T>::ToJson(value, NoShape{}));
+    } else if constexpr (ListsFields<T>) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        RecordJsonWriter writer(out);
+        const_cast<T&>(value).Fields(writer); // listing only reads
+        return out;
+    } else if constexpr (IsList<T>::value) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& element : value)
+            out.push_back(RecordJsonOf(element));
+        return out;
+    } else {
+        return value ? RecordJsonOf(*value) : nlohmann::ordered_json(nullptr);
+    }
+}
+
 template <class T> FieldType MakeFieldType() {
     FieldType type{Codec<T>::plain,
                    [](const void* value, const StateShape& shape) {
                        return Codec<T>::ToJson(*static_cast<const T*>(value), shape);
                    },
+                   nullptr,
                    nullptr,
                    nullptr,
                    nullptr,
@@ -333,6 +388,8 @@ template <class T> FieldType MakeFieldType() {
         };
     if constexpr (IsReference<T>)
         type.target = [](void* value) { return Codec<T>::Target(*static_cast<T*>(value)); };
+    if constexpr (WritesRecordJson<T>::value)
+        type.toRecordJson = [](const void* value) { return RecordJsonOf(*static_cast<const T*>(value)); };
     return type;
 }
 } // namespace detail
@@ -343,7 +400,8 @@ template <class T> const FieldType& TypeOf() {
 }
 
 template <class R> const FieldType& ReadOnlyTypeOf() {
-    static const FieldType type{Codec<R>::plain, TypeOf<R>().toJson, nullptr, nullptr, nullptr, nullptr};
+    static const FieldType type{Codec<R>::plain, TypeOf<R>().toJson,      nullptr, nullptr, nullptr,
+                                nullptr,         TypeOf<R>().toRecordJson};
     return type;
 }
 

@@ -62,6 +62,9 @@ struct FieldType {
     FieldSlot (*member)(void* value, std::string_view step);
     // A reference's target; throws ValueError when it is empty.
     PathTarget (*target)(void* value);
+    // The value as a plain record's member: records with their fields in listing order, lists as
+    // arrays. Null for what refers to screen objects, which a plain record never holds.
+    nlohmann::ordered_json (*toRecordJson)(const void* value);
 };
 
 enum FieldFlags : unsigned {

@@ -4,7 +4,7 @@ namespace engine {
 
 const OperationInfo* ClassInfo::FindOperation(std::string_view op) const {
     for (const auto& o : operations)
-        if (o.name == op)
+        if (o.invoke && o.name == op)
             return &o;
     return nullptr;
 }

@@ -74,6 +74,19 @@ public:
     requires std::is_invocable_v<Pick, T*> ClassBuilder& Bind(const char* name, Pick pick) {
         return Add(name, pick(static_cast<T*>(nullptr)));
     }
+    // What NAMED(name) expands to: a routine whose arguments only code can give (callbacks) is named in
+    // the pending list, but no button or script can run it.
+    template <class Pick>
+    requires std::is_invocable_v<Pick, T*> ClassBuilder& BindName(const char* name, Pick pick) {
+        auto fn = pick(static_cast<T*>(nullptr));
+        OperationInfo op;
+        op.name = name;
+        static_assert(sizeof(fn) <= sizeof(op.member));
+        std::memcpy(op.member, &fn, sizeof(fn));
+        op.memberSize = sizeof(fn);
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
 
 private:
     template <class R, class... Params> ClassBuilder& Add(const char* name, R (T::*fn)(Params...)) {
@@ -155,3 +168,4 @@ private:
 #define BEHAVIOUR(registry, Class) (registry).AddBehaviour<Class>(#Class)
 #define CLASS_WIDE(registry, Class) (registry).AddStatic<Class>(#Class)
 #define OP(name) Bind(#name, []<class Self>(Self*) { return &Self::name; })
+#define NAMED(name) BindName(#name, []<class Self>(Self*) { return &Self::name; })

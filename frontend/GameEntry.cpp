@@ -8,6 +8,7 @@
 #include "gameplay/GameProps.h"
 #include "gameplay/RegisterGameplay.h"
 #include "online/GameServiceIds.h"
+#include "online/MES_DeepLinkManager.h"
 #include "online/RegisterDeepLinks.h"
 #include "online/RegisterOnline.h"
 #include "profile/InventoryController.h"
@@ -22,7 +23,7 @@ const std::vector<std::pair<int, std::string>>& GameScreens() {
 }
 
 void RegisterGameClasses(engine::Registry& registry) {
-    CLASS_WIDE(registry, GameProps).OP(QuitNative);
+    CLASS_WIDE(registry, GameProps).OP(QuitNative).OP(PlayMESLMatch).OP(PlayRegularMatch);
     RegisterProfile(registry);
     RegisterGameplay(registry);
     RegisterFrontendCues(registry);
@@ -36,11 +37,13 @@ void RegisterGameClasses(engine::Registry& registry) {
 void ConfigureGame(const config::Settings& settings) {
     GameProps::Configure(settings, GameProps::m_LocalCulture);
     ConfigureAds(settings);
+    MES::MES_DeepLinkManager::Configure(settings);
 }
 
 void OnLaunch(engine::Engine&, const config::Settings& settings, const std::string& deviceCulture) {
     GameProps::Configure(settings, deviceCulture);
     GameServiceIds::Configure(settings);
+    MES::MES_DeepLinkManager::Configure(settings);
 }
 
 void LoadProfileOnly(engine::Engine&) {

@@ -93,7 +93,7 @@ void MainMenuGUIController::OnUpdateButtonClicked() {
 }
 
 void MainMenuGUIController::UpdateGame() {
-    LinkService().Open(GameProps::m_Android_Link);
+    LinkService().Open(GameProps::GetStoreLink());
 }
 
 void MainMenuGUIController::PlayButtonClick() {

@@ -124,8 +124,15 @@ public:
     void SubmitScoreToGC();
     void HandleGameOverMenu(bool _Show);
     void HandleReviveMenu(bool _Show);
-    // The end of a tournament run.
+    // The end of a tournament run: its results, the score doubler and the submission.
     void GameOverMES();
+    void WatchDoublerVideoMES();
+    void InvokedOpenDoublerVideoMES();
+    void ShowgameOverDoubleMES(int32_t _Prize);
+    void SubmitScoreMES();
+    void EndMESTournament();
+    // Closes the doubler's offer a few seconds of real time after the results open.
+    engine::Routine CloseRewardPanel();
 
     void Fields(engine::FieldVisitor& v);
     static void ClassFields(engine::FieldVisitor& v);
@@ -157,9 +164,14 @@ private:
     void ShowgameOverMenu();
     void ShowGameOverRewards();
     RandomPlank& PlankAt(size_t index) const;
+    void ShowgameOverMenuMES();
+    void ShowGameOverRewardsMES();
 
     // Set once a revive has been paid for or granted: it reloads the screen, so it is the last one here.
     bool reviveBegun_ = false;
+    // The tournament results: submitted (the report goes once), and doubled (once).
+    bool tournamentEnded_ = false;
+    bool scoreDoubled_ = false;
 };
 
 } // namespace Tessarin

@@ -61,10 +61,4 @@ void GameGUIController::HandleReviveMenu(bool _Show) {
     m_ReviveMenu->SetActive(_Show);
 }
 
-void GameGUIController::GameOverMES() {
-    // A tournament run has no revive; the revive flags stay as they are.
-    GameProps::m_IsGameOver = true;
-    StopBonusLoop();
-}
-
 } // namespace Tessarin

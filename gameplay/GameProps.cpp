@@ -3,6 +3,8 @@
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Error.h"
+#include "engine/GameObject.h"
+#include "frontend/MainMenuGUIController.h"
 #include "gameplay/InvariantNumber.h"
 #include "online/GameServiceIds.h"
 #include "platform/Locale.h"
@@ -53,6 +55,26 @@ void GameProps::TryConvert(const std::string* text, platform::LocalTime& result)
     if (!parsed)
         throw engine::Error("'" + *text + "' is not a date and time of the culture '" + m_LocalCulture + "'");
     result = *parsed;
+}
+
+namespace {
+constexpr int kMenuScreen = 0;
+constexpr int kPlayScreen = 1;
+
+void LoadWithLoadingPanel(int screen) {
+    if (MainMenuGUIController* menu = MainMenuGUIController::m_Instance.Get())
+        menu->m_LoadingPanel->SetActive(true);
+    engine::Engine::Current().LoadScreen(screen);
+}
+} // namespace
+
+void GameProps::PlayMESLMatch() {
+    m_IsMESTournament = true;
+    LoadWithLoadingPanel(kPlayScreen);
+}
+
+void GameProps::PlayRegularMatch() {
+    LoadWithLoadingPanel(kMenuScreen);
 }
 
 void GameProps::QuitNative() {

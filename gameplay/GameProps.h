@@ -67,6 +67,13 @@ public:
     // result unwritten. A null text gives the earliest date.
     static void TryConvert(const std::string* text, platform::LocalTime& result);
 
+    // This build is for the Android store: its version link and its store page.
+    static const std::string& GetVersionLink() { return m_Android_Server_Link; }
+    static const std::string& GetStoreLink() { return m_Android_Link; }
+    // A tournament run on the play screen; its counterpart without the flag goes to the menu.
+    static void PlayMESLMatch();
+    static void PlayRegularMatch();
+
     // Ends the application through the platform.
     static void QuitNative();
 

@@ -38,7 +38,13 @@ void RegisterGameplay(engine::Registry& registry) {
         .OP(SubmitScoreToGC)
         .OP(HandleGameOverMenu)
         .OP(HandleReviveMenu)
-        .OP(GameOverMES);
+        .OP(GameOverMES)
+        .OP(CloseRewardPanel)
+        .OP(WatchDoublerVideoMES)
+        .OP(InvokedOpenDoublerVideoMES)
+        .OP(ShowgameOverDoubleMES)
+        .OP(SubmitScoreMES)
+        .OP(EndMESTournament);
 }
 
 } // namespace Tessarin

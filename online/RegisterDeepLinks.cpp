@@ -6,7 +6,15 @@
 namespace MES {
 
 void RegisterDeepLinks(engine::Registry& registry) {
-    BEHAVIOUR(registry, MES_DeepLinkManager).OP(Initialize);
+    BEHAVIOUR(registry, MES_DeepLinkManager)
+        .OP(Initialize)
+        .OP(OnInitialize)
+        .OP(CheckVersion)
+        .OP(LoadMatch)
+        .NAMED(RunValidator)
+        .OP(SendRoundStatsToMES)
+        .OP(OnValidationSuccess)
+        .OP(OnValidationFailure);
 }
 
 } // namespace MES
