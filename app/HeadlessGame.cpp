@@ -1,5 +1,8 @@
 #include "app/HeadlessGame.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "app/LocalTimeText.h"
 #include "frontend/GameEntry.h"
 
@@ -60,6 +63,8 @@ void HeadlessGame::PutScriptedServices() {
     put(services_.links, links_, given.links, [] { return std::make_unique<headless::RecordedLinks>(); });
     put(services_.http, http_, given.http,
         [&] { return std::make_unique<headless::ScriptedHttp>(engine, httpAnswers_); });
+    put(services_.attribution, attribution_, given.attribution,
+        [&] { return std::make_unique<headless::ScriptedAttribution>(engine); });
 }
 
 void HeadlessGame::Launch(int screen, bool profileOnly) {
@@ -128,6 +133,14 @@ void HeadlessGame::StepFrame(double gameDelta, double realDelta) {
     keyDowns_.clear();
     if (framesRun_ > 0)
         wall_.Advance(realDelta);
+    if (options_.liveHttp) {
+        const auto now = std::chrono::steady_clock::now();
+        if (framesRun_ > 0 && nextLiveFrame_ > now)
+            std::this_thread::sleep_until(nextLiveFrame_);
+        nextLiveFrame_ =
+            std::max(now, nextLiveFrame_) + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(realDelta));
+    }
     engine.Frame(gameDelta, realDelta);
     ++framesRun_;
     if (engine.QuitRequested())

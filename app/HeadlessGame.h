@@ -2,6 +2,7 @@
 // The whole game without a window: settings, the preference map, a scripted wall clock, the locale,
 // every scripted service and the session, with input queued as a player's would arrive. The scenario
 // runner and every test that needs a running game drive it, so both see the game the same way.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "backends/headless/RecordedLinks.h"
 #include "backends/headless/RecordedNotifications.h"
 #include "backends/headless/ScriptedAds.h"
+#include "backends/headless/ScriptedAttribution.h"
 #include "backends/headless/ScriptedHttp.h"
 #include "backends/headless/ScriptedWallClock.h"
 #include "backends/headless/SilentAudio.h"
@@ -40,6 +42,7 @@ struct ServiceOverrides {
     std::optional<platform::Notifications*> notifications;
     std::optional<platform::LinkOpener*> links;
     std::optional<platform::Http*> http;
+    std::optional<platform::Attribution*> attribution;
 };
 
 struct HeadlessOptions {
@@ -53,7 +56,8 @@ struct HeadlessOptions {
     platform::PreferenceMap* prefs = nullptr;
     ServiceOverrides services;
     // Requests go out through the desktop client (with the http.caFile setting of the launch) instead
-    // of being answered by the script's rules; they are recorded all the same.
+    // of being answered by the script's rules; they are recorded all the same. Frames then keep pace
+    // with the real clock, so a script's wait gives the network real seconds.
     bool liveHttp = false;
     // Where each log line also goes, for every session of this game.
     std::function<void(const std::string&)> logSink;
@@ -138,6 +142,7 @@ public:
     void DeliverNotification(int32_t id);
     const headless::RecordedLinks* GetLinks() const { return links_.get(); }
     const headless::ScriptedHttp* GetHttp() const { return http_.get(); }
+    headless::ScriptedAttribution* GetAttribution() { return attribution_.get(); }
 
 private:
     struct Press {
@@ -165,6 +170,7 @@ private:
     std::optional<int32_t> launchNotification_;
     std::unique_ptr<headless::RecordedLinks> links_;
     std::unique_ptr<headless::ScriptedHttp> http_;
+    std::unique_ptr<headless::ScriptedAttribution> attribution_;
     std::unique_ptr<desktop::CurlHttp> liveHttp_;
 
     platform::Services services_;
@@ -181,6 +187,7 @@ private:
     std::vector<Press> presses_;
     std::vector<std::pair<int, Press>> releases_;
     std::vector<engine::Key> keyDowns_, keyUps_;
+    std::chrono::steady_clock::time_point nextLiveFrame_;
 };
 
 } // namespace app

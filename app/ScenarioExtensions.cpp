@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.h"
 
 #include "app/AdsScenarioCommands.h"
+#include "app/AttributionScenarioCommands.h"
 #include "app/GameServicesScenarioCommands.h"
 #include "app/HttpScenarioCommands.h"
 #include "app/MenuScenarioCommands.h"
@@ -18,6 +19,7 @@ void AddScenarioExtensions(ScenarioRunner& runner) {
     AddMenuScenarioCommands(runner);
     AddHttpScenarioCommands(runner);
     AddNotificationScenarioCommands(runner);
+    AddAttributionScenarioCommands(runner);
 }
 
 } // namespace app
