@@ -8,7 +8,6 @@
 #include "frontend/MainMenuGUIController.h"
 #include "gameplay/GameProps.h"
 #include "online/MES_DeepLinkManager.h"
-#include "online/PathSegment.h"
 #include "platform/Http.h"
 #include "platform/Services.h"
 #include "profile/InventoryController.h"

@@ -6,10 +6,10 @@
 #include "engine/Engine.h"
 #include "engine/RecordJson.h"
 #include "online/MES_DeepLinkManager.h"
-#include "online/PathSegment.h"
 #include "platform/Http.h"
 #include "platform/HttpsOnly.h"
 #include "platform/LinkOpener.h"
+#include "platform/PercentEncoding.h"
 #include "platform/Services.h"
 
 namespace MES {
@@ -49,7 +49,7 @@ void MES_DeepLinkManager::SendRoundStatsToMES(float score, float duration) {
     record.score = score;
     record.duration = duration;
     record.parameters = m_ScoreParameters;
-    std::string url = m_ServerURL + PercentEncodePathSegment(record.participationId) + m_EndpointURL;
+    std::string url = m_ServerURL + platform::PercentEncode(record.participationId) + m_EndpointURL;
     std::string json = engine::WriteRecordJson(record);
     // The answer belongs to this record, whatever link comes while it is on its way.
     Validation sent = record;
@@ -114,9 +114,9 @@ void MES_DeepLinkManager::OnValidationFailure(std::string response) {
 
 std::string MES_DeepLinkManager::ReturnLink(const Validation& record) const {
     std::string link = m_Schema;
-    link += PercentEncodePathSegment(record.tournamentId);
+    link += platform::PercentEncode(record.tournamentId);
     link += kLinkSeparator;
-    link += PercentEncodePathSegment(record.participationId);
+    link += platform::PercentEncode(record.participationId);
     link += kLinkSeparator;
     link += record.companyPrivateKey;
     link += kLinkSeparator;

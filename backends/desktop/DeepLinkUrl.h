@@ -33,7 +33,4 @@ LaunchLink ReadDeepLinkValue(std::string_view value);
 // link that reads back as value.
 std::string DeepLinkUrlFor(std::string_view value);
 
-// Every byte but A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex).
-std::string PercentEncode(std::string_view text);
-
 } // namespace desktop

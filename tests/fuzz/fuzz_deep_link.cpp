@@ -1,4 +1,5 @@
 #include "backends/desktop/DeepLinkUrl.h"
+#include "platform/PercentEncoding.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ void CheckReadsBack(const std::string& value) {
     const desktop::LaunchLink asValue = desktop::ReadDeepLinkValue(value);
     Require(asValue.Ok() && asValue.value == value);
     for (const std::string& url :
-         {desktop::DeepLinkUrlFor(value), "tessarin://" + desktop::PercentEncode(value)}) {
+         {desktop::DeepLinkUrlFor(value), "tessarin://" + platform::PercentEncode(value)}) {
         if (url.size() > desktop::DeepLinkUrl::MaxBytes)
             continue;
         const desktop::LaunchLink again = desktop::ReadDeepLinkUrl(url);

@@ -4,56 +4,24 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "platform/PercentEncoding.h"
+
 namespace platform_tool {
 
 namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsDecimalInt32(const std::string& text) {
     int32_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
-
-// The segment characters that may go unencoded.
-bool IsUnreserved(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
 } // namespace
-
-std::optional<std::string> PercentDecode(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
 
 std::optional<std::string> CheckReport(std::string_view body, std::string_view rawSegment,
                                        const PlatformKeys& keys) {
     for (char c : rawSegment)
-        if (!IsUnreserved(c) && c != '%')
+        if (!platform::IsUnreservedUrlByte(c) && c != '%')
             return "the participation id in the path is not percent-encoded as one segment";
-    const std::optional<std::string> pathId = PercentDecode(rawSegment);
+    const std::optional<std::string> pathId = platform::PercentDecode(rawSegment);
     if (!pathId)
         return "the participation id in the path has a malformed escape";
 

@@ -13,9 +13,6 @@ struct PlatformKeys {
     std::string validationKey;
 };
 
-// Decodes %XX escapes; nullopt for a malformed escape.
-std::optional<std::string> PercentDecode(std::string_view text);
-
 // Why the body is refused, or nullopt when it is a good report for the participation of the path
 // (the path's segment as sent, still percent-encoded).
 std::optional<std::string> CheckReport(std::string_view body, std::string_view rawParticipationSegment,
