@@ -7,27 +7,23 @@
 #include <string_view>
 
 #include "backends/desktop/LocalGameServices.h"
+#include "tests/support/FuzzCheck.h"
 
-namespace {
-void Check(bool holds) {
-    if (!holds)
-        std::abort();
-}
-} // namespace
+using test_support::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string problem;
     std::optional<desktop::LocalGameRecord> record = desktop::DecodeLocalGameRecord(text, problem);
     if (!record) {
-        Check(!problem.empty());
+        FuzzCheck(!problem.empty());
         return 0;
     }
     const std::string written = desktop::EncodeLocalGameRecord(*record);
     std::optional<desktop::LocalGameRecord> again = desktop::DecodeLocalGameRecord(written, problem);
-    Check(again && *again == *record && desktop::EncodeLocalGameRecord(*again) == written);
-    Check(desktop::MergeLocalGameRecords(*record, *record) == *record);
-    Check(desktop::MergeLocalGameRecords(*record, {}) == *record);
-    Check(desktop::MergeLocalGameRecords({}, *record) == *record);
+    FuzzCheck(again && *again == *record && desktop::EncodeLocalGameRecord(*again) == written);
+    FuzzCheck(desktop::MergeLocalGameRecords(*record, *record) == *record);
+    FuzzCheck(desktop::MergeLocalGameRecords(*record, {}) == *record);
+    FuzzCheck(desktop::MergeLocalGameRecords({}, *record) == *record);
     return 0;
 }

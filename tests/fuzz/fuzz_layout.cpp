@@ -13,20 +13,18 @@
 
 #include "app/HeadlessGame.h"
 #include "config/ScreenLoader.h"
+#include "tests/support/FuzzCheck.h"
+
+using test_support::FuzzCheck;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool holds) {
-    if (!holds)
-        std::abort();
-}
-
 // A data folder of the game's own files with the menu's layout left to each input.
 fs::path DataFolder() {
     std::string pattern = (fs::temp_directory_path() / "tessarin-fuzz-layout-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
+    FuzzCheck(mkdtemp(pattern.data()) != nullptr);
     const fs::path data = pattern;
     const fs::path game = TESSARIN_DATA_DIR;
     for (const char* folder : {"art", "sfx", "fonts"})
@@ -51,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         game.Launch(0, false);
     } catch (const config::LayoutError& e) {
-        Check(!game.Launched()); // refused by the check, not half built
+        FuzzCheck(!game.Launched()); // refused by the check, not half built
         const std::string line = e.what();
-        Check(line.find('\n') == std::string::npos);
-        Check(line.rfind(menu.string() + ": ", 0) == 0);
-        Check(game.GetEngine().GetWorld().Roots().empty());
+        FuzzCheck(line.find('\n') == std::string::npos);
+        FuzzCheck(line.rfind(menu.string() + ": ", 0) == 0);
+        FuzzCheck(game.GetEngine().GetWorld().Roots().empty());
         return 0;
     }
     game.Frames(3);

@@ -9,13 +9,9 @@
 
 #include "backends/sdl/SvgCost.h"
 #include "backends/sdl/SvgStretch.h"
+#include "tests/support/FuzzCheck.h"
 
-namespace {
-void Check(bool holds) {
-    if (!holds)
-        std::abort();
-}
-} // namespace
+using test_support::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4)
@@ -27,25 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sdl::SvgCostProblem(svg);
     const auto box = sdl::ViewBoxSize(svg);
     if (box)
-        Check(box->first > 0 && box->second > 0);
+        FuzzCheck(box->first > 0 && box->second > 0);
 
     const std::string prepared = sdl::StretchSvg(svg, width, height);
     if (prepared.empty())
         return 0;
     const std::string size_attributes = " width=\"" + std::to_string(width) + "\" height=\"" +
                                         std::to_string(height) + "\" preserveAspectRatio=\"none\"";
-    Check(prepared.find(size_attributes) != std::string::npos);
-    Check(sdl::ViewBoxSize(prepared) == box);
-    Check(sdl::StretchSvg(prepared, width, height) == prepared);
+    FuzzCheck(prepared.find(size_attributes) != std::string::npos);
+    FuzzCheck(sdl::ViewBoxSize(prepared) == box);
+    FuzzCheck(sdl::StretchSvg(prepared, width, height) == prepared);
     // Only the root's start tag changes: what comes before it and after it is the text's own.
     const size_t root = prepared.find("<svg");
-    Check(root != std::string::npos && prepared.compare(0, root, svg.substr(0, root)) == 0);
+    FuzzCheck(root != std::string::npos && prepared.compare(0, root, svg.substr(0, root)) == 0);
     bool tailKept = false;
     for (size_t at = prepared.find(size_attributes); at != std::string::npos && !tailKept;
          at = prepared.find(size_attributes, at + 1)) {
         std::string_view tail = std::string_view(prepared).substr(at + size_attributes.size());
         tailKept = svg.size() >= tail.size() && svg.substr(svg.size() - tail.size()) == tail;
     }
-    Check(tailKept);
+    FuzzCheck(tailKept);
     return 0;
 }

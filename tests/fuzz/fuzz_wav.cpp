@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "platform/WavInfo.h"
+#include "tests/support/FuzzCheck.h"
+
+using test_support::FuzzCheck;
 
 namespace {
-void Check(bool holds) {
-    if (!holds)
-        std::abort();
-}
 
 void Put(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -44,25 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     platform::WavRead read = platform::ReadWavBytes(bytes);
     if (!read.format) {
-        Check(!read.problem.empty());
+        FuzzCheck(!read.problem.empty());
         return 0;
     }
     const platform::WavFormat& f = *read.format;
-    Check(f.dataOffset + f.dataBytes <= size);
-    Check(f.channels > 0 && f.sampleRate > 0);
+    FuzzCheck(f.dataOffset + f.dataBytes <= size);
+    FuzzCheck(f.channels > 0 && f.sampleRate > 0);
     const double seconds = f.Seconds();
-    Check(std::isfinite(seconds) && seconds >= 0);
-    Check(uint64_t{f.Frames()} * f.channels * (f.bitsPerSample / 8u) <= f.dataBytes);
-    Check(seconds == static_cast<double>(f.Frames()) / f.sampleRate);
+    FuzzCheck(std::isfinite(seconds) && seconds >= 0);
+    FuzzCheck(uint64_t{f.Frames()} * f.channels * (f.bitsPerSample / 8u) <= f.dataBytes);
+    FuzzCheck(seconds == static_cast<double>(f.Frames()) / f.sampleRate);
 
     if (f.dataBytes > 0)
-        Check(!platform::ReadWavBytes(bytes.substr(0, f.dataOffset + f.dataBytes - 1)).format);
+        FuzzCheck(!platform::ReadWavBytes(bytes.substr(0, f.dataOffset + f.dataBytes - 1)).format);
 
     const std::string samples(bytes.substr(f.dataOffset, f.dataBytes));
     platform::WavRead again = platform::ReadWavBytes(PlainWav(f, samples));
-    Check(again.format.has_value());
-    Check(again.format->channels == f.channels && again.format->sampleRate == f.sampleRate &&
-          again.format->bitsPerSample == f.bitsPerSample && again.format->dataBytes == f.dataBytes &&
-          again.format->dataOffset == 44 && again.format->Seconds() == seconds);
+    FuzzCheck(again.format.has_value());
+    FuzzCheck(again.format->channels == f.channels && again.format->sampleRate == f.sampleRate &&
+              again.format->bitsPerSample == f.bitsPerSample && again.format->dataBytes == f.dataBytes &&
+              again.format->dataOffset == 44 && again.format->Seconds() == seconds);
     return 0;
 }

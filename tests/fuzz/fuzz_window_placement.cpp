@@ -6,20 +6,16 @@
 #include <string_view>
 
 #include "backends/sdl/WindowPlacement.h"
+#include "tests/support/FuzzCheck.h"
 
-namespace {
-void Check(bool holds) {
-    if (!holds)
-        std::abort();
-}
-} // namespace
+using test_support::FuzzCheck;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using sdl::WindowPlacement;
     const WindowPlacement placement =
         sdl::ParsePlacement(std::string_view(reinterpret_cast<const char*>(data), size));
-    Check(placement.width >= WindowPlacement::MinWidth && placement.width <= WindowPlacement::MaxSide);
-    Check(placement.height >= WindowPlacement::MinHeight && placement.height <= WindowPlacement::MaxSide);
-    Check(sdl::ParsePlacement(sdl::FormatPlacement(placement)) == placement);
+    FuzzCheck(placement.width >= WindowPlacement::MinWidth && placement.width <= WindowPlacement::MaxSide);
+    FuzzCheck(placement.height >= WindowPlacement::MinHeight && placement.height <= WindowPlacement::MaxSide);
+    FuzzCheck(sdl::ParsePlacement(sdl::FormatPlacement(placement)) == placement);
     return 0;
 }
