@@ -7,6 +7,7 @@
 #include "app/DataFolder.h"
 #include "app/ScenarioRunner.h"
 #include "app/ScriptFile.h"
+#include "app/SimulateCommand.h"
 #include "app/WindowApp.h"
 #include "config/Settings.h"
 
@@ -70,6 +71,37 @@ int RunCommandLine(int argc, char** argv) {
     CLI::Option* valueOption = cli.add_option(
         "--deep-link", deepLinkValue, "Open the game with this deep-link value (TOURNAMENT_PARTICIPATION)");
     valueOption->excludes(linkOption);
+
+    long long simulateRuns = 0;
+    std::string policy = "human", csvFile;
+    int threads = 1;
+    uint32_t baseSeed = 1;
+    BotOptions bot;
+    double reactionMedianMs = bot.reactionMedianSeconds * 1000, runLimit = 600;
+    CLI::Option* simulate =
+        cli.add_option("--simulate", simulateRuns,
+                       "Play N headless runs with a bot and print the score, stage, length and coin figures")
+            ->check(CLI::Range(1LL, 10'000'000LL));
+    simulate->excludes(linkOption)->excludes(valueOption);
+    const auto simulation = [&](CLI::Option* option) { return option->needs(simulate)->group("Simulation"); };
+    simulation(cli.add_option("--policy", policy,
+                              "perfect: reads the deal and strikes at once; human: a reaction time and "
+                              "sometimes the wrong half (the default)")
+                   ->check(CLI::IsMember({"perfect", "human"})));
+    simulation(
+        cli.add_option("--threads", threads, "Worker processes (1 to 256)")->check(CLI::Range(1, 256)));
+    simulation(cli.add_option("--csv", csvFile, "Write one line a run to this file"));
+    simulation(cli.add_option("--seed", baseSeed, "Base seed; each run's seeds come from it and its number"));
+    simulation(cli.add_option("--reaction-median", reactionMedianMs,
+                              "human: the median reaction time in milliseconds (1 to 10000; 300)"));
+    simulation(
+        cli.add_option("--reaction-spread", bot.reactionSpread,
+                       "human: the standard deviation of the reaction time's logarithm (0 to 3; 0.35)"));
+    simulation(cli.add_option("--wrong-half", bot.wrongHalfChance,
+                              "human: the chance of striking the other half (0 to 1; 0.02)"));
+    simulation(cli.add_option("--run-limit", runLimit,
+                              "Game seconds after which a run is cut (1 to 86400; 600): a perfect player "
+                              "never loses"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -86,6 +118,20 @@ int RunCommandLine(int argc, char** argv) {
                "window is closed\n";
         return 2;
     }
+    // As for --seconds: written so that nan is refused too.
+    if (!(reactionMedianMs >= 1 && reactionMedianMs <= 10000) ||
+        !(bot.reactionSpread >= 0 && bot.reactionSpread <= 3) ||
+        !(bot.wrongHalfChance >= 0 && bot.wrongHalfChance <= 1) ||
+        !(runLimit >= 1 && runLimit <= kLongestRun)) {
+        std::cerr
+            << "tessarin: --reaction-median takes 1 to 10000 ms, --reaction-spread 0 to 3, --wrong-half 0 "
+               "to 1 and --run-limit 1 to 86400 seconds\n";
+        return 2;
+    }
+    if (simulate->count() > 0 && !(script.empty() && screenshot.empty())) {
+        std::cerr << "tessarin: --simulate plays its own runs; it takes no --script or --screenshot\n";
+        return 2;
+    }
     if ((linkOption->count() > 0 || valueOption->count() > 0) && !(script.empty() && screenshot.empty())) {
         std::cerr << "tessarin: a link opens the game in its window; a --script gives deep links with its "
                      "deeplink lines\n";
@@ -100,6 +146,12 @@ int RunCommandLine(int argc, char** argv) {
     } else {
         std::cerr << "tessarin: cannot find the game's data folder; give it with --data DIR\n";
         return 1;
+    }
+    if (simulate->count() > 0) {
+        bot.policy = policy == "perfect" ? BotPolicy::Perfect : BotPolicy::Human;
+        bot.reactionMedianSeconds = reactionMedianMs / 1000;
+        SimulationOptions options{data, simulateRuns, threads, baseSeed, bot, runLimit, {}};
+        return RunSimulateCommand(SimulateCommandOptions{options, csvFile});
     }
     if (!screenshot.empty()) {
         if (script.empty()) {
