@@ -1,8 +1,8 @@
 // A run is its seed, its settings and its inputs by frame. This plays one seeded run of the whole game
 // (from the main menu, through the bonus tutorial, two bonus stages, a planned miss, a video revive and
-// an empty punch meter) and pins a hash of what came out of it: the score, the run's coins and the punch
-// meter after every slide with the column's halves, then the saved profile. Every build CI makes (gcc
-// -O2, the clang sanitizer build) and -O0 must give the same hash.
+// an empty punch meter) and pins a hash of what came out of it: the punch meter after every frame, the
+// score, the run's coins and the column's halves after every slide, then the saved profile. Every build CI
+// makes (gcc -O2, the clang sanitizer build) and -O0 must give the same hash.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -28,7 +28,7 @@ using Tessarin::GameProps;
 
 // A deliberate change of the rules or the tuning changes this: take the new value from the failure
 // message, once the change is meant.
-constexpr uint64_t kPinnedHash = 0x583da4778544216b;
+constexpr uint64_t kPinnedHash = 0x4e0b5977ceba2e68;
 
 class PinnedRun {
 public:
@@ -48,6 +48,8 @@ public:
             if (before && before == GameGUIController::m_Instance.Get() &&
                 before->m_CurrentPlank.Get() != lowest)
                 AddSlide(*before);
+            if (GameGUIController* gui = GameGUIController::m_Instance.Get())
+                Add(std::bit_cast<uint32_t>(gui->m_MaterImage->Fill()));
         }
     }
 
