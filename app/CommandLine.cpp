@@ -8,6 +8,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/ScriptFile.h"
 #include "app/SimulateCommand.h"
+#include "app/TournamentRuns.h"
 #include "app/WindowApp.h"
 #include "config/Settings.h"
 
@@ -35,15 +36,26 @@ int RunScript(const std::filesystem::path& dataDir, const std::string& file, boo
         return 1;
     }
 }
+int VerifyRun(const std::filesystem::path& dataDir, const std::string& file) {
+    try {
+        const Verdict verdict = VerifyTournamentRun(dataDir, file);
+        std::cout << file << ": " << (verdict.matches ? "matches its report: " : "does not match its report: ")
+                  << verdict.line << '\n';
+        return verdict.matches ? 0 : 1;
+    } catch (const config::SettingsError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    }
+}
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
     CLI::App cli{"Tessarin: strike the lowest plank, break the wood, spare your fists on the metal.\n"
                  "With no options the game opens in a window."};
     cli.set_version_flag("--version", std::string("tessarin ") + TESSARIN_VERSION);
-    std::string script, dataDir, screenshot, link, deepLinkValue;
+    std::string script, dataDir, screenshot, link, deepLinkValue, record, verify;
     std::vector<std::string> settings;
-    bool verbose = false, timing = false, autoplay = false, liveHttp = false;
+    bool verbose = false, timing = false, autoplay = false, liveHttp = false, reports = false;
     double seconds = 0;
     int screen = 0;
     cli.add_option("--script", script,
@@ -66,6 +78,13 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--live-http", liveHttp,
                  "With --script: send HTTP requests over the network (https only, the http.caFile setting) "
                  "instead of answering them from the script's http lines");
+    CLI::Option* recordOption = cli.add_option(
+        "--record", record, "In the window: write the session as a scenario that --script plays back (FILE.scn)");
+    cli.add_flag("--reports", reports,
+                 "List the tournament runs kept in $XDG_STATE_HOME/tessarin/tournaments/ and their answers");
+    cli.add_option("--verify", verify,
+                   "Replay a kept tournament run (its .scn) headless and say whether its score and duration "
+                   "match its report");
     CLI::Option* linkOption = cli.add_option(
         "link", link, "A tessarin:// link to open the game with (the desktop's URL handler gives it)");
     CLI::Option* valueOption = cli.add_option(
@@ -137,6 +156,12 @@ int RunCommandLine(int argc, char** argv) {
                      "deeplink lines\n";
         return 2;
     }
+    if (recordOption->count() > 0 && !(script.empty() && screenshot.empty())) {
+        std::cerr << "tessarin: --record writes a window session; a --script is already a recording\n";
+        return 2;
+    }
+    if (reports)
+        return ListTournamentRuns(TournamentRunsFolder(), std::cout, std::cerr);
 
     std::filesystem::path data;
     if (!dataDir.empty()) {
@@ -163,9 +188,13 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (!script.empty())
         return RunScript(data, script, verbose, liveHttp);
+    if (!verify.empty())
+        return VerifyRun(data, verify);
     return RunWindow(WindowOptions{data, screen, seconds, timing, settings, autoplay, verbose,
                                    linkOption->count() > 0 ? std::optional(link) : std::nullopt,
-                                   valueOption->count() > 0 ? std::optional(deepLinkValue) : std::nullopt});
+                                   valueOption->count() > 0 ? std::optional(deepLinkValue) : std::nullopt,
+                                   recordOption->count() > 0 ? std::optional<std::filesystem::path>(record)
+                                                             : std::nullopt});
 }
 
 } // namespace app

@@ -31,10 +31,10 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
                          const config::Settings& settings, const desktop::LocalAdNetwork::Options& adOptions,
                          const desktop::LocalGameServices::Options& gameServicesOptions,
                          LaunchLinks launchLinks)
-    : logFile(stateFolder), forward{nullptr, &logFile},
+    : seed(FreshSeed()), logFile(stateFolder), forward{nullptr, &logFile},
       log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
       prefs(folder, log), links(log, desktop::XdgLinkOpener::SchemeOf(settings.GetString("m_Schema"))),
-      session(SessionOptions{dataDir, TESSARIN_VERSION, FreshSeed()}, settings, services, &audio),
+      session(SessionOptions{dataDir, TESSARIN_VERSION, seed}, settings, services, &audio),
       analytics(folder, log) {
     engine::Engine& engine = session.GetEngine();
     engine.GetLog().keep = 1000;
@@ -68,6 +68,12 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     services.notifications = notifications.get();
     services.analytics = &analytics;
     services.attribution = attribution.get();
+}
+
+void DesktopGame::Record(RecorderOptions options) {
+    options.seed = seed;
+    options.log = [this](const std::string& line) { forward.Write(line); };
+    recorder = std::make_unique<SessionRecorder>(std::move(options), session.GetSettings(), services, Engine());
 }
 
 void DesktopGame::Launch(int firstScreen) {

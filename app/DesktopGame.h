@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "app/SessionRecorder.h"
 #include "backends/desktop/CurlHttp.h"
 #include "backends/desktop/DesktopAttribution.h"
 #include "backends/desktop/DesktopNotifications.h"
@@ -57,7 +58,11 @@ struct DesktopGame {
     // Launches on `firstScreen`; the play screen opened on its own finds the player's profile loaded,
     // as the menu would have loaded it. A layout that cannot be read throws config::LayoutError.
     void Launch(int firstScreen);
+    // Records the session from its launch on (app/SessionRecorder.h); called before Launch.
+    void Record(RecorderOptions options);
 
+    // The deal of this launch, unless a tournament seeds its own.
+    const int32_t seed;
     desktop::LogFile logFile;
     LogForward forward;
     sdl::LogLine log;
@@ -77,6 +82,8 @@ struct DesktopGame {
     std::unique_ptr<desktop::DesktopAttribution> attribution;
     // What the game reaches.
     platform::Services services;
+    // In front of the services above, which it outlives; made by Record.
+    std::unique_ptr<SessionRecorder> recorder;
     GameSession session;
     // Gone before the engine, whose log its dependency checks may still write to.
     desktop::JsonLinesAnalytics analytics;

@@ -133,6 +133,8 @@ public:
     void SetSignInSucceeds(bool succeeds);
     void SetAnalyticsChecksSucceed(bool succeed);
     const headless::ScriptedAds* GetAds() const { return ads_.get(); }
+    headless::ScriptedAds* GetScriptedAds() { return ads_.get(); }
+    headless::ScriptedHttp* GetScriptedHttp() { return http_.get(); }
     headless::RecordedGameServices* GetGameServices() { return gameServices_.get(); }
     const headless::RecordedAnalytics* GetAnalytics() const { return analytics_.get(); }
     const headless::RecordedNotifications* GetNotifications() const { return notifications_.get(); }

@@ -7,6 +7,7 @@
 #include "app/MenuScenarioCommands.h"
 #include "app/NotificationScenarioCommands.h"
 #include "app/PlankCommand.h"
+#include "app/ReplayScenarioCommands.h"
 
 namespace app {
 
@@ -20,6 +21,7 @@ void AddScenarioExtensions(ScenarioRunner& runner) {
     AddHttpScenarioCommands(runner);
     AddNotificationScenarioCommands(runner);
     AddAttributionScenarioCommands(runner);
+    AddReplayScenarioCommands(runner);
 }
 
 } // namespace app

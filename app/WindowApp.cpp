@@ -14,6 +14,7 @@
 #include "app/ProcessAge.h"
 #include "app/ScenarioRunner.h"
 #include "app/ScriptFile.h"
+#include "app/TournamentRuns.h"
 #include "app/WindowLaunchLink.h"
 #include "app/WindowLoop.h"
 #include "app/WindowSettings.h"
@@ -111,6 +112,8 @@ int RunWindow(const WindowOptions& options) {
         if (!game.logFile.Problem().empty())
             std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
+        game.Record(RecorderOptions{options.record, TournamentRunsFolder(), options.dataDir, 0, TESSARIN_VERSION,
+                                    options.firstScreen, nullptr});
         try {
             game.Launch(options.firstScreen);
         } catch (const config::LayoutError& e) {
@@ -120,6 +123,7 @@ int RunWindow(const WindowOptions& options) {
 
         // Loop.
         exitCode = RunFrames(game, *window, renderer, options, launch, stats);
+        game.recorder->Finish();
 
         // Stop: what the game saved on its way to the background is made durable before it goes.
         game.prefs.Flush();

@@ -17,6 +17,7 @@ struct WindowOptions {
     bool verbose = false; // the game's log lines to stderr too (they always go to the state folder's log)
     std::optional<std::string> link = std::nullopt;          // a tessarin:// URL the game was opened with
     std::optional<std::string> deepLinkValue = std::nullopt; // --deep-link VALUE
+    std::optional<std::filesystem::path> record = std::nullopt; // --record FILE.scn
 };
 
 // Runs the game in a window until the player closes it or the game quits; returns the exit code. With no

@@ -132,6 +132,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
             paused = true;
             engine.PostPause(true);
         }
+        if (game.recorder && paused != wasPaused)
+            game.recorder->Pause(paused);
         const std::optional<BackgroundGate::Step> step =
             gate.Next(static_cast<double>(frameStart - loopStart) / frequency, paused);
         if (!step) {
@@ -147,6 +149,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         }
         if (frame >= 2 && !step->resumed)
             stats.longest = std::max(stats.longest, step->realDelta);
+        if (game.recorder)
+            game.recorder->BeforeFrame();
         try {
             engine.Frame(step->gameDelta, step->realDelta);
         } catch (const config::LayoutError& e) {
@@ -158,6 +162,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
             exitCode = 1;
             break;
         }
+        if (game.recorder)
+            game.recorder->AfterFrame(step->realDelta);
         // The store is made durable when the app goes to the background, after the game has
         // had the notice (and saved what it keeps).
         if (paused && !wasPaused)

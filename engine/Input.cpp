@@ -10,6 +10,11 @@ Input::Input() {
     queuedKeys_.reserve(16);
 }
 
+const char* KeyName(Key key) {
+    static constexpr const char* kNames[] = {"Left", "Right", "A", "D", "Escape"};
+    return key < Key::Count ? kNames[static_cast<int>(key)] : "";
+}
+
 void Input::QueuePointer(PointerEvent::Kind kind, int id, float x, float y) {
     queuedPointer_.push_back({kind, id, x, y});
 }

@@ -9,6 +9,9 @@ namespace engine {
 
 enum class Key : uint8_t { Left, Right, A, D, Escape, Count };
 
+// The name scripts give a key: "Left", "Right", "A", "D", "Escape".
+const char* KeyName(Key key);
+
 // Input as the game reads it for one frame. Backends queue what happened between frames; the engine
 // takes it at the start of the next frame. Positions are window pixels, y down, as platforms report them.
 class Input {
@@ -19,6 +22,11 @@ public:
         // pointer that goes down while another is held takes another id, also once the primary lifts.
         int id;
         float x, y;
+    };
+
+    struct KeyEvent {
+        Key key;
+        bool down;
     };
 
     Input();
@@ -47,11 +55,11 @@ public:
     static constexpr float ReferenceWidth = 1080;
     static constexpr float ReferenceHeight = 1920;
 
+    // What the backend has queued for the next frame, as a recording of the session sees it.
+    const std::vector<PointerEvent>& QueuedPointerEvents() const { return queuedPointer_; }
+    const std::vector<KeyEvent>& QueuedKeyEvents() const { return queuedKeys_; }
+
 private:
-    struct KeyEvent {
-        Key key;
-        bool down;
-    };
     std::vector<PointerEvent> queuedPointer_, frameEvents_;
     std::vector<KeyEvent> queuedKeys_;
     std::array<bool, static_cast<int>(Key::Count)> wentDown_{}, held_{};

@@ -19,7 +19,13 @@ public:
 
     void Load() override {
         ads_.Record("loadBanner");
-        const bool loads = ads_.answers_.bannersLoad;
+        if (ads_.answers_.heldForScript) {
+            ads_.heldBanners_.push_back(weak_from_this());
+            return;
+        }
+        Answer(ads_.answers_.bannersLoad);
+    }
+    void Answer(bool loads) {
         ads_.engine_.PostServiceAnswer([self = weak_from_this(), loads] {
             auto banner = self.lock();
             if (!banner || banner->destroyed_)
@@ -65,6 +71,12 @@ public:
               std::function<void(const platform::AdReward&)> onReward) override {
         ads_.Record("showVideo", placement);
         std::shared_ptr<Video> self = shared_from_this();
+        if (ads_.answers_.heldForScript) {
+            ads_.heldShown_ = self;
+            ads_.heldReward_ = std::move(onReward);
+            shown_ = true;
+            return;
+        }
         if (shown_) {
             ads_.engine_.PostServiceAnswer([self] { self->FailToShow(kShownBefore); });
             return;
@@ -87,7 +99,6 @@ public:
         }
     }
 
-private:
     void Close() {
         if (onClosed)
             onClosed();
@@ -97,6 +108,7 @@ private:
             onFailedToShow(platform::AdError{message});
     }
 
+private:
     ScriptedAds& ads_;
     bool shown_ = false;
 };
@@ -107,6 +119,10 @@ void ScriptedAds::Record(std::string op, std::optional<std::string> zone) {
 
 void ScriptedAds::Initialize(const platform::AdsOptions&, std::function<void()> onComplete) {
     Record("init");
+    if (answers_.heldForScript) {
+        heldInits_.push_back(std::move(onComplete));
+        return;
+    }
     engine_.PostServiceAnswer(std::move(onComplete));
 }
 
@@ -126,6 +142,10 @@ std::optional<platform::BannerPosition> ScriptedAds::BannerOnScreen() const {
 
 void ScriptedAds::LoadRewardedVideo(const std::string&, VideoLoaded onLoaded) {
     Record("loadVideo");
+    if (answers_.heldForScript) {
+        heldLoads_.push_back(std::move(onLoaded));
+        return;
+    }
     if (!answers_.videosLoad) {
         engine_.PostServiceAnswer(
             [onLoaded = std::move(onLoaded)] { onLoaded(nullptr, platform::AdError{kNoFill}); });
@@ -134,6 +154,65 @@ void ScriptedAds::LoadRewardedVideo(const std::string&, VideoLoaded onLoaded) {
     engine_.PostServiceAnswer([onLoaded = std::move(onLoaded), video = std::make_shared<Video>(*this)] {
         onLoaded(video, std::nullopt);
     });
+}
+
+bool ScriptedAds::AnswerInit() {
+    if (heldInits_.empty())
+        return false;
+    engine_.PostServiceAnswer(std::move(heldInits_.front()));
+    heldInits_.pop_front();
+    return true;
+}
+
+bool ScriptedAds::AnswerBanner(bool loads) {
+    while (!heldBanners_.empty()) {
+        std::shared_ptr<Banner> banner = heldBanners_.front().lock();
+        heldBanners_.pop_front();
+        if (banner) {
+            banner->Answer(loads);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptedAds::AnswerVideoLoad(bool fills) {
+    if (heldLoads_.empty())
+        return false;
+    VideoLoaded onLoaded = std::move(heldLoads_.front());
+    heldLoads_.pop_front();
+    if (fills)
+        engine_.PostServiceAnswer([onLoaded = std::move(onLoaded), video = std::make_shared<Video>(*this)] {
+            onLoaded(video, std::nullopt);
+        });
+    else
+        engine_.PostServiceAnswer(
+            [onLoaded = std::move(onLoaded)] { onLoaded(nullptr, platform::AdError{kNoFill}); });
+    return true;
+}
+
+bool ScriptedAds::AnswerShown(Shown what) {
+    std::shared_ptr<Video> video = heldShown_.lock();
+    if (!video)
+        return false;
+    switch (what) {
+    case Shown::Reward:
+        if (!heldReward_)
+            return false;
+        engine_.PostServiceAnswer(
+            [onReward = std::move(heldReward_)] { onReward(platform::AdReward{"coins", 1}); });
+        heldReward_ = nullptr;
+        break;
+    case Shown::Closed:
+        engine_.PostServiceAnswer([video] { video->Close(); });
+        heldShown_.reset();
+        break;
+    case Shown::Failed:
+        engine_.PostServiceAnswer([video] { video->FailToShow(kNotShown); });
+        heldShown_.reset();
+        break;
+    }
+    return true;
 }
 
 } // namespace headless

@@ -32,11 +32,30 @@ std::shared_ptr<platform::HttpExchange> ScriptedHttp::Send(platform::HttpRequest
         return live_->Send(std::move(request));
     }
     auto exchange = std::make_shared<platform::HttpExchange>();
+    if (answers_.heldForScript) {
+        held_[requests_.size()] = exchange;
+        requests_.push_back(std::move(request));
+        return exchange;
+    }
     // Answered as the rules stand when it was sent, as a server would have seen it then.
     engine_.PostServiceAnswer(
         [exchange, answer = AnswerFor(answers_, request)] { exchange->Complete(answer); });
     requests_.push_back(std::move(request));
     return exchange;
+}
+
+bool ScriptedHttp::Answer(size_t number, int status, const std::string& body) {
+    auto it = held_.find(number);
+    if (it == held_.end())
+        return false;
+    platform::HttpAnswer answer{status, body, ""};
+    if (status == 0)
+        answer.error = kNoConnection;
+    else if (!platform::IsSuccessStatus(status))
+        answer.error = platform::HttpStatusError(status);
+    engine_.PostServiceAnswer([exchange = it->second, answer] { exchange->Complete(answer); });
+    held_.erase(it);
+    return true;
 }
 
 } // namespace headless
