@@ -1,0 +1,134 @@
+// Recorded sessions: a window session under SDL's dummy driver replays headless to its own expects, and a
+// tournament run kept by the recorder verifies while the same run with one tap moved does not.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/ScenarioRunner.h"
+#include "app/TournamentRuns.h"
+#include "tests/support/RecordedTournamentRun.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a script headless as --script does; the exit code, with what it said on stderr.
+std::pair<int, std::string> Replay(const std::string& script) {
+    std::ostringstream out, err;
+    app::ScenarioRunner runner(app::RunnerOptions{TESSARIN_DATA, false, &out, &err});
+    std::istringstream in(script);
+    const int code = runner.Run(in);
+    return {code, err.str()};
+}
+
+TEST(WindowRecording, AnAutoplayedWindowSessionReplaysHeadlessToTheSameScoreAndScreen) {
+    test_support::TempFolder temp{"tessarin-record"};
+    const fs::path file = temp.Path() / "session.scn";
+    const std::string t = temp.Path().string();
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + t +
+                                "/data' XDG_CONFIG_HOME='" + t + "/config' XDG_STATE_HOME='" + t +
+                                "/state' XDG_RUNTIME_DIR='" + t + "' timeout 60 '" + TESSARIN_BINARY +
+                                "' --data '" + TESSARIN_DATA + "' --screen 1 --autoplay --seconds 3 --record '" +
+                                file.string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string script = ReadFile(file);
+    std::smatch score;
+    ASSERT_TRUE(std::regex_search(script, score, std::regex("expect GameGUIController.m_CurrentScore == (\\d+)")))
+        << script;
+    EXPECT_GT(std::stoi(score[1]), 5) << "autoplay strikes ten times a second";
+    EXPECT_NE(script.find("\nkey "), std::string::npos);
+    EXPECT_NE(script.find("\ndt "), std::string::npos);
+    EXPECT_NE(script.find("\npause\n"), std::string::npos) << "closing the window is the last frame's pause";
+
+    const auto [code, said] = Replay(script);
+    EXPECT_EQ(code, 0) << said;
+
+    // The expects bite: without its first strike the replay scores one less.
+    std::string missing = script;
+    missing.erase(missing.find("\nkey "), missing.find('\n', missing.find("\nkey ") + 1) - missing.find("\nkey "));
+    const auto [missingCode, missingSaid] = Replay(missing);
+    EXPECT_EQ(missingCode, 1);
+    EXPECT_NE(missingSaid.find("m_CurrentScore"), std::string::npos) << missingSaid;
+}
+
+class RecordedTournament : public ::testing::Test {
+protected:
+    fs::path Kept() const { return temp_.Path() / "tournaments"; }
+    fs::path KeptRun() const {
+        for (const auto& entry : fs::directory_iterator(Kept()))
+            if (entry.path().extension() == ".scn")
+                return entry.path();
+        return {};
+    }
+    void PlayTournament() { ASSERT_TRUE(run_.Play(1)); }
+
+    test_support::TempFolder temp_{"tessarin-kept"};
+    test_support::RecordedTournamentRun run_{Kept()};
+    app::HeadlessGame& game_ = run_.Game();
+};
+
+TEST_F(RecordedTournament, AKeptRunVerifiesAndIsListedWithItsAnswerButNoKeys) {
+    PlayTournament();
+    ASSERT_EQ(game_.GetHttp()->Requests().size(), 2u) << "the version check and the report";
+    const fs::path run = KeptRun();
+    ASSERT_FALSE(run.empty());
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(fs::path(run).replace_extension(".json")));
+    const nlohmann::json sent = nlohmann::json::parse(game_.GetHttp()->Requests()[1].body);
+    EXPECT_EQ(report["tournamentId"], "1042");
+    EXPECT_EQ(report["participationId"], "p77");
+    EXPECT_EQ(report["score"], sent["score"]);
+    EXPECT_EQ(report["duration"], sent["duration"]);
+    EXPECT_EQ(report["answer"], (nlohmann::json{{"status", 200}, {"body", test_support::RecordedTournamentRun::Answer}}));
+
+    const app::Verdict verdict = app::VerifyTournamentRun(TESSARIN_DATA, run);
+    EXPECT_TRUE(verdict.matches) << verdict.line;
+
+    std::ostringstream out, err;
+    EXPECT_EQ(app::ListTournamentRuns(Kept(), out, err), 0);
+    const std::string listed = out.str();
+    EXPECT_NE(listed.find("tournament 1042  participation p77  score " + sent["score"].dump()), std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("answer 200"), std::string::npos) << listed;
+    // Neither the listing nor the kept files hold the platform's keys.
+    for (const std::string& text : {listed, ReadFile(run), ReadFile(fs::path(run).replace_extension(".json"))})
+        for (const char* key : {"m_CompanyKey", "m_GameKey", "m_ValidationKey"})
+            EXPECT_EQ(text.find(game_.GetSettings().GetString(key)), std::string::npos) << key << " in " << text;
+}
+
+TEST_F(RecordedTournament, TheSameRunWithTheSubmittingTapOneFrameEarlierDoesNotVerify) {
+    PlayTournament();
+    const fs::path run = KeptRun();
+    ASSERT_FALSE(run.empty());
+    std::string script = ReadFile(run);
+    // The last tap is the submit: the frames before it lose one, which comes after it instead.
+    const size_t tap = script.rfind("\ntap ");
+    const size_t framesLine = script.rfind("\nframes ", tap - 1);
+    ASSERT_NE(framesLine, std::string::npos);
+    const long long before = std::stoll(script.substr(framesLine + 8, tap - framesLine - 8));
+    ASSERT_GE(before, 2);
+    const size_t tapEnd = script.find('\n', tap + 1);
+    const std::string tapLine = script.substr(tap, tapEnd - tap);
+    script.replace(framesLine, tapEnd - framesLine,
+                   "\nframes " + std::to_string(before - 1) + tapLine + "\nframes 1");
+    std::ofstream(run, std::ios::trunc) << script;
+
+    const app::Verdict verdict = app::VerifyTournamentRun(TESSARIN_DATA, run);
+    EXPECT_FALSE(verdict.matches) << verdict.line;
+    EXPECT_NE(verdict.line.find("duration"), std::string::npos) << verdict.line;
+}
+
+} // namespace
