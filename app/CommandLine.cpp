@@ -39,7 +39,12 @@ int RunScript(const std::filesystem::path& dataDir, const std::string& file, boo
 int VerifyRun(const std::filesystem::path& dataDir, const std::string& file) {
     try {
         const Verdict verdict = VerifyTournamentRun(dataDir, file);
-        std::cout << file << ": " << (verdict.matches ? "matches its report: " : "does not match its report: ")
+        if (!verdict.readable) {
+            std::cerr << "tessarin: cannot verify " << file << ": " << verdict.line << '\n';
+            return 2;
+        }
+        std::cout << file << ": "
+                  << (verdict.matches ? "matches its report: " : "does not match its report: ")
                   << verdict.line << '\n';
         return verdict.matches ? 0 : 1;
     } catch (const config::SettingsError& e) {
@@ -78,8 +83,9 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_flag("--live-http", liveHttp,
                  "With --script: send HTTP requests over the network (https only, the http.caFile setting) "
                  "instead of answering them from the script's http lines");
-    CLI::Option* recordOption = cli.add_option(
-        "--record", record, "In the window: write the session as a scenario that --script plays back (FILE.scn)");
+    CLI::Option* recordOption =
+        cli.add_option("--record", record,
+                       "In the window: write the session as a scenario that --script plays back (FILE.scn)");
     cli.add_flag("--reports", reports,
                  "List the tournament runs kept in $XDG_STATE_HOME/tessarin/tournaments/ and their answers");
     cli.add_option("--verify", verify,

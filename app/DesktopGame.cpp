@@ -73,7 +73,8 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
 void DesktopGame::Record(RecorderOptions options) {
     options.seed = seed;
     options.log = [this](const std::string& line) { forward.Write(line); };
-    recorder = std::make_unique<SessionRecorder>(std::move(options), session.GetSettings(), services, Engine());
+    recorder =
+        std::make_unique<SessionRecorder>(std::move(options), session.GetSettings(), services, Engine());
 }
 
 void DesktopGame::Launch(int firstScreen) {

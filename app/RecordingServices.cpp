@@ -28,7 +28,8 @@ std::shared_ptr<platform::HttpExchange> RecordingHttp::Send(platform::HttpReques
 
 class RecordingAds::Banner : public platform::Banner {
 public:
-    Banner(std::shared_ptr<platform::Banner> inner, NoteLine note) : inner_(std::move(inner)), note_(std::move(note)) {}
+    Banner(std::shared_ptr<platform::Banner> inner, NoteLine note)
+        : inner_(std::move(inner)), note_(std::move(note)) {}
 
     // The real banner calls back into this one, which it must not keep alive.
     void Attach(const std::shared_ptr<Banner>& self) {
@@ -81,12 +82,14 @@ public:
         };
     }
     bool CanShowNow() const override { return inner_->CanShowNow(); }
-    void Show(const std::string& placement, std::function<void(const platform::AdReward&)> onReward) override {
-        inner_->Show(placement, [note = note_, onReward = std::move(onReward)](const platform::AdReward& reward) {
-            note("answer ads shown reward");
-            if (onReward)
-                onReward(reward);
-        });
+    void Show(const std::string& placement,
+              std::function<void(const platform::AdReward&)> onReward) override {
+        inner_->Show(placement,
+                     [note = note_, onReward = std::move(onReward)](const platform::AdReward& reward) {
+                         note("answer ads shown reward");
+                         if (onReward)
+                             onReward(reward);
+                     });
     }
 
 private:
@@ -126,12 +129,24 @@ void RecordingAds::LoadRewardedVideo(const std::string& adUnitId, VideoLoaded on
 }
 
 void RecordingAttribution::SubscribeDeepLink(std::function<void(const platform::DeepLinkEvent&)> handler) {
-    inner_.SubscribeDeepLink([note = note_, handler = std::move(handler)](const platform::DeepLinkEvent& event) {
-        static constexpr const char* kStatus[] = {"found", "notfound", "error"};
-        note(std::string("deeplink ") + kStatus[static_cast<int>(event.status)] +
-             (event.deferred ? " deferred " : " direct ") + ScriptWord(event.value));
-        if (handler)
-            handler(event);
+    inner_.SubscribeDeepLink(
+        [note = note_, handler = std::move(handler)](const platform::DeepLinkEvent& event) {
+            static constexpr const char* kStatus[] = {"found", "notfound", "error"};
+            note(std::string("deeplink ") + kStatus[static_cast<int>(event.status)] +
+                 (event.deferred ? " deferred " : " direct ") + ScriptWord(event.value));
+            if (handler)
+                handler(event);
+        });
+}
+
+void RecordingNotifications::OnReceived(Received handler) {
+    if (!handler) {
+        inner_.OnReceived(nullptr);
+        return;
+    }
+    inner_.OnReceived([note = note_, handler = std::move(handler)](int32_t id) {
+        note("notification " + std::to_string(id));
+        handler(id);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Ads.h"
 #include "platform/Attribution.h"
 #include "platform/Http.h"
+#include "platform/Notifications.h"
 
 namespace app {
 
@@ -53,7 +54,8 @@ private:
 
 class RecordingAttribution : public platform::Attribution {
 public:
-    RecordingAttribution(platform::Attribution& inner, NoteLine note) : inner_(inner), note_(std::move(note)) {}
+    RecordingAttribution(platform::Attribution& inner, NoteLine note)
+        : inner_(inner), note_(std::move(note)) {}
 
     void SetDebugLogging(bool enabled) override { inner_.SetDebugLogging(enabled); }
     void Init(const std::string& devKey, const std::string& appId) override { inner_.Init(devKey, appId); }
@@ -63,6 +65,26 @@ public:
 
 private:
     platform::Attribution& inner_;
+    NoteLine note_;
+};
+
+// A reminder the player clicked reaches the game as the runner's `notification ID` does.
+class RecordingNotifications : public platform::Notifications {
+public:
+    RecordingNotifications(platform::Notifications& inner, NoteLine note)
+        : inner_(inner), note_(std::move(note)) {}
+
+    void RegisterChannel(const platform::NotificationChannel& channel) override {
+        inner_.RegisterChannel(channel);
+    }
+    void OnReceived(Received handler) override;
+    std::optional<int32_t> LaunchNotification() const override { return inner_.LaunchNotification(); }
+    void Send(const platform::Notification& notification) override { inner_.Send(notification); }
+    void CancelAll() override { inner_.CancelAll(); }
+    void Cancel(int32_t id) override { inner_.Cancel(id); }
+
+private:
+    platform::Notifications& inner_;
     NoteLine note_;
 };
 

@@ -61,7 +61,8 @@ ScenarioStep ReadAdsAnswer(LineReader& r) {
     const int line = r.Line();
     auto ads = [](ScenarioRunner& s) { return s.Game().GetScriptedAds(); };
     if (what == "init")
-        return [ads, line](ScenarioRunner& s) { Given(ads(s) && ads(s)->AnswerInit(), line, "ads start-up"); };
+        return
+            [ads, line](ScenarioRunner& s) { Given(ads(s) && ads(s)->AnswerInit(), line, "ads start-up"); };
     if (what == "banner") {
         const bool loads = Choice(r, "a banner's answer", "loaded", "failed");
         return [ads, loads, line](ScenarioRunner& s) {

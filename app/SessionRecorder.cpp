@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "app/StateDump.h"
+#include "app/TournamentRuns.h"
+#include "backends/desktop/DurableReplace.h"
 #include "platform/Locale.h"
 #include "platform/PreferenceStore.h"
 #include "platform/WallClock.h"
-#include "app/TournamentRuns.h"
-#include "backends/desktop/DurableReplace.h"
 
 namespace app {
 
@@ -26,7 +26,8 @@ std::vector<std::pair<std::string, std::string>> ChangedSettings(const config::S
     const config::Settings defaults = config::Settings::LoadDefaults(dataDir / "settings.json");
     std::vector<std::pair<std::string, std::string>> changed;
     for (const auto& [key, value] : settings.All().items()) {
-        if (std::find(std::begin(kSecretSettings), std::end(kSecretSettings), key) != std::end(kSecretSettings))
+        if (std::find(std::begin(kSecretSettings), std::end(kSecretSettings), key) !=
+            std::end(kSecretSettings))
             continue;
         if (!defaults.Has(key) || defaults.All()[key] != value)
             changed.emplace_back(key, settings.GetString(key));
@@ -83,7 +84,9 @@ SessionRecorder::SessionRecorder(RecorderOptions options, const config::Settings
     attribution_ = std::make_unique<RecordingAttribution>(*services_.attribution, note);
     services_.http = http_.get();
     services_.ads = ads_.get();
+    notifications_ = std::make_unique<RecordingNotifications>(*services_.notifications, note);
     services_.attribution = attribution_.get();
+    services_.notifications = notifications_.get();
 }
 
 void SessionRecorder::BeforeFrame() {

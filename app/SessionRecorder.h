@@ -63,6 +63,7 @@ private:
     std::unique_ptr<RecordingHttp> http_;
     std::unique_ptr<RecordingAds> ads_;
     std::unique_ptr<RecordingAttribution> attribution_;
+    std::unique_ptr<RecordingNotifications> notifications_;
     std::vector<KeptRun> runs_;
     int screen_ = -1;
 };

@@ -98,7 +98,8 @@ bool SessionRecording::KeyPressAt(size_t frame) const {
         return found;
     };
     const auto now = keys(frames_[frame]), after = keys(frames_[frame + 1]);
-    return now.size() == 1 && after.size() == 1 && now[0].down && !after[0].down && now[0].key == after[0].key;
+    return now.size() == 1 && after.size() == 1 && now[0].down && !after[0].down &&
+           now[0].key == after[0].key;
 }
 
 std::string SessionRecording::Script(const std::vector<std::string>& ending) const {
@@ -151,8 +152,7 @@ std::string SessionRecording::Script(const std::vector<std::string>& ending) con
                 if (tap)
                     eventLine("tap " + NumberText(event.pointer.x) + " " + NumberText(event.pointer.y));
                 else
-                    eventLine(std::string("pointer ") +
-                              (event.pointer.kind == Kind::Down ? "down " : "up ") +
+                    eventLine(std::string("pointer ") + (event.pointer.kind == Kind::Down ? "down " : "up ") +
                               std::to_string(event.pointer.id) + " " + NumberText(event.pointer.x) + " " +
                               NumberText(event.pointer.y));
                 break;

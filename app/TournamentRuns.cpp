@@ -121,10 +121,10 @@ Verdict VerifyTournamentRun(const fs::path& dataDir, const fs::path& scenario) {
     const fs::path reportFile = fs::path(scenario).replace_extension(".json");
     const std::optional<json> report = ReadJson(reportFile);
     if (!report || !report->contains("request") || !(*report)["request"].is_number_unsigned())
-        return {false, reportFile.string() + ": no readable report beside the run"};
+        return {false, false, reportFile.string() + ": no readable report beside the run"};
     ScriptText script = ReadScriptFile(scenario.string());
     if (!script.text)
-        return {false, script.problem};
+        return {false, false, script.problem};
 
     std::ostringstream out, err;
     ScenarioRunner runner(RunnerOptions{dataDir, false, &out, &err});
@@ -136,7 +136,7 @@ Verdict VerifyTournamentRun(const fs::path& dataDir, const fs::path& scenario) {
         std::string why = err.str();
         if (!why.empty() && why.back() == '\n')
             why.pop_back();
-        return {false, "the replay sends no report" + (why.empty() ? std::string() : " (" + why + ")")};
+        return {true, false, "the replay sends no report" + (why.empty() ? std::string() : " (" + why + ")")};
     }
     const json sent = json::parse(http->Requests()[number].body, nullptr, false);
     auto same = [&](const char* member) {
@@ -144,19 +144,21 @@ Verdict VerifyTournamentRun(const fs::path& dataDir, const fs::path& scenario) {
             !(*report)[member].is_number())
             return false;
         // Both sides are the game's 32-bit numbers written in their shortest form.
-        return static_cast<float>(sent[member].get<double>()) == static_cast<float>((*report)[member].get<double>());
+        return static_cast<float>(sent[member].get<double>()) ==
+               static_cast<float>((*report)[member].get<double>());
     };
     const bool matches = same("score") && same("duration") && code == 0;
     std::string line = "score " + (sent.is_object() ? Text(sent, "score") : "?") + " (reported " +
-                       Text(*report, "score") + "), duration " + (sent.is_object() ? Text(sent, "duration") : "?") +
-                       " (reported " + Text(*report, "duration") + ")";
+                       Text(*report, "score") + "), duration " +
+                       (sent.is_object() ? Text(sent, "duration") : "?") + " (reported " +
+                       Text(*report, "duration") + ")";
     if (code != 0) {
         std::string why = err.str();
         if (!why.empty() && why.back() == '\n')
             why.pop_back();
         line += "; the replay left the recording: " + why;
     }
-    return {matches, line};
+    return {true, matches, line};
 }
 
 } // namespace app

@@ -20,8 +20,9 @@ std::filesystem::path TournamentRunsFolder();
 
 // The report a request carries when it is a tournament report to serverUrl, without its keys; none for
 // any other request.
-std::optional<nlohmann::json> TournamentReportOf(const platform::HttpRequest& request, const std::string& serverUrl,
-                                                 size_t number, const std::string& utcDate);
+std::optional<nlohmann::json> TournamentReportOf(const platform::HttpRequest& request,
+                                                 const std::string& serverUrl, size_t number,
+                                                 const std::string& utcDate);
 
 // A file name for a run: its UTC date and ids, kept to letters, digits, '-', '_' and '.'.
 std::string TournamentRunName(const nlohmann::json& report);
@@ -34,8 +35,9 @@ nlohmann::json KeptAnswer(const platform::HttpAnswer& answer, const std::vector<
 int ListTournamentRuns(const std::filesystem::path& folder, std::ostream& out, std::ostream& err);
 
 struct Verdict {
+    bool readable = true; // false: the run or its report could not be read, so nothing was compared
     bool matches = false;
-    std::string line; // what was compared, or why the run could not be replayed
+    std::string line; // what was compared, or why nothing could be
 };
 // `--verify FILE`: replays RUN.scn headless and compares the report the replay sends with RUN.json's.
 // Throws config::SettingsError for a data folder whose settings cannot be read.

@@ -112,8 +112,8 @@ int RunWindow(const WindowOptions& options) {
         if (!game.logFile.Problem().empty())
             std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
-        game.Record(RecorderOptions{options.record, TournamentRunsFolder(), options.dataDir, 0, TESSARIN_VERSION,
-                                    options.firstScreen, nullptr});
+        game.Record(RecorderOptions{options.record, TournamentRunsFolder(), options.dataDir, 0,
+                                    TESSARIN_VERSION, options.firstScreen, nullptr});
         try {
             game.Launch(options.firstScreen);
         } catch (const config::LayoutError& e) {

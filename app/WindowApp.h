@@ -15,8 +15,8 @@ struct WindowOptions {
     std::vector<std::string> settings; // KEY=VALUE, over data/settings.json and the user's settings file
     bool autoplay = false;             // strike the play screen's wood halves by itself (app/AutoPlay.h)
     bool verbose = false; // the game's log lines to stderr too (they always go to the state folder's log)
-    std::optional<std::string> link = std::nullopt;          // a tessarin:// URL the game was opened with
-    std::optional<std::string> deepLinkValue = std::nullopt; // --deep-link VALUE
+    std::optional<std::string> link = std::nullopt;             // a tessarin:// URL the game was opened with
+    std::optional<std::string> deepLinkValue = std::nullopt;    // --deep-link VALUE
     std::optional<std::filesystem::path> record = std::nullopt; // --record FILE.scn
 };
 

@@ -199,8 +199,9 @@ bool ScriptedAds::AnswerShown(Shown what) {
     case Shown::Reward:
         if (!heldReward_)
             return false;
-        engine_.PostServiceAnswer(
-            [onReward = std::move(heldReward_)] { onReward(platform::AdReward{"coins", 1}); });
+        engine_.PostServiceAnswer([onReward = std::move(heldReward_)] {
+            onReward(platform::AdReward{"coins", 1});
+        });
         heldReward_ = nullptr;
         break;
     case Shown::Closed:

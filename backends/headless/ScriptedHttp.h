@@ -3,8 +3,8 @@
 // the frame after it was sent, from the script's rules. A rule answers the requests of one method
 // whose URL starts with its prefix; the newest matching rule wins, and a request no rule matches finds
 // no connection. Status 0 in a rule also means no connection. A replay of a recorded session instead
-// holds every request until the script answers it by its number, in the frame it came. Given a live client, it records the
-// requests and hands them to that client instead, whose answers the game then gets.
+// holds every request until the script answers it by its number, in the frame it came. Given a live client,
+// it records the requests and hands them to that client instead, whose answers the game then gets.
 #include <map>
 #include <memory>
 #include <string>

@@ -40,18 +40,23 @@ public:
 
     // False when something the run waits for did not come.
     bool Play(double seconds) {
-        game_.GetAttribution()->Deliver(platform::DeepLinkEvent{platform::DeepLinkStatus::Found, false, "1042_p77"});
+        game_.GetAttribution()->Deliver(
+            platform::DeepLinkEvent{platform::DeepLinkStatus::Found, false, "1042_p77"});
         if (!Until([&] { return game_.GetEngine().ActiveScreen() == 1 && Gui() && Gui()->m_CurrentPlank; }))
             return false;
         const double start = game_.GetEngine().GetTime().game;
         while (!Tessarin::GameProps::m_IsGameOver) {
-            if (!Until([&] { return Tessarin::GameProps::m_IsGameOver || (Gui()->bCanHit && Gui()->m_CurrentPlank); }))
+            if (!Until([&] {
+                    return Tessarin::GameProps::m_IsGameOver || (Gui()->bCanHit && Gui()->m_CurrentPlank);
+                }))
                 return false;
             if (Tessarin::GameProps::m_IsGameOver)
                 break;
             const Tessarin::RandomPlank& plank = *Gui()->m_CurrentPlank;
             const bool ending = game_.GetEngine().GetTime().game - start >= seconds;
-            const bool right = ending && !plank.isRightWood ? true : ending && !plank.isLeftWood ? false : !plank.isLeftWood;
+            const bool right = ending && !plank.isRightWood  ? true
+                               : ending && !plank.isLeftWood ? false
+                                                             : !plank.isLeftWood;
             Tap(right ? 810 : 270, 960);
         }
         if (!Until([&] { return Gui()->m_GameOverMenuMES->IsShown(); }))
@@ -74,7 +79,9 @@ private:
         options.dataDir = TESSARIN_DATA;
         return options;
     }
-    Tessarin::GameGUIController* Gui() { return game_.GetEngine().FindInstance<Tessarin::GameGUIController>(); }
+    Tessarin::GameGUIController* Gui() {
+        return game_.GetEngine().FindInstance<Tessarin::GameGUIController>();
+    }
     void Step() {
         const double length = jitter_ ? Frame + 1e-6 * static_cast<double>(++steps_ % 7) : Frame;
         recorder_->BeforeFrame();
@@ -94,8 +101,10 @@ private:
         Step();
     }
 
-    app::HeadlessGame game_;
+    // Made after the game, in front of its services; gone after it, as the game may still call them
+    // while it is torn down.
     std::unique_ptr<app::SessionRecorder> recorder_;
+    app::HeadlessGame game_;
     bool jitter_;
     long long steps_ = 0;
 };

@@ -37,17 +37,18 @@ TEST(WindowRecording, AnAutoplayedWindowSessionReplaysHeadlessToTheSameScoreAndS
     test_support::TempFolder temp{"tessarin-record"};
     const fs::path file = temp.Path() / "session.scn";
     const std::string t = temp.Path().string();
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + t +
-                                "/data' XDG_CONFIG_HOME='" + t + "/config' XDG_STATE_HOME='" + t +
-                                "/state' XDG_RUNTIME_DIR='" + t + "' timeout 60 '" + TESSARIN_BINARY +
-                                "' --data '" + TESSARIN_DATA + "' --screen 1 --autoplay --seconds 3 --record '" +
-                                file.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + t + "/data' XDG_CONFIG_HOME='" + t +
+        "/config' XDG_STATE_HOME='" + t + "/state' XDG_RUNTIME_DIR='" + t + "' timeout 60 '" +
+        TESSARIN_BINARY + "' --data '" + TESSARIN_DATA + "' --screen 1 --autoplay --seconds 3 --record '" +
+        file.string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     const std::string script = ReadFile(file);
     std::smatch score;
-    ASSERT_TRUE(std::regex_search(script, score, std::regex("expect GameGUIController.m_CurrentScore == (\\d+)")))
+    ASSERT_TRUE(
+        std::regex_search(script, score, std::regex("expect GameGUIController.m_CurrentScore == (\\d+)")))
         << script;
     EXPECT_GT(std::stoi(score[1]), 5) << "autoplay strikes ten times a second";
     EXPECT_NE(script.find("\nkey "), std::string::npos);
@@ -59,10 +60,35 @@ TEST(WindowRecording, AnAutoplayedWindowSessionReplaysHeadlessToTheSameScoreAndS
 
     // The expects bite: without its first strike the replay scores one less.
     std::string missing = script;
-    missing.erase(missing.find("\nkey "), missing.find('\n', missing.find("\nkey ") + 1) - missing.find("\nkey "));
+    missing.erase(missing.find("\nkey "),
+                  missing.find('\n', missing.find("\nkey ") + 1) - missing.find("\nkey "));
     const auto [missingCode, missingSaid] = Replay(missing);
     EXPECT_EQ(missingCode, 1);
     EXPECT_NE(missingSaid.find("m_CurrentScore"), std::string::npos) << missingSaid;
+}
+
+TEST(ReplayCommands, AnAnswerNothingWaitsForFailsTheReplayAndAMalformedOneIsAScriptError) {
+    struct Case {
+        std::string script;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"answers recorded\nstart\nanswer http 0 200 \"\"\n", 1, "no http request 0 is waiting"},
+        // The version check is request 0; there is no request 1 yet.
+        {"answers recorded\nstart\nframes 1\nanswer http 1 200 \"\"\n", 1, "no http request 1"},
+        {"answers recorded\nstart\nanswer ads shown reward\n", 1, "no shown video"},
+        {"answers recorded\nstart\nanswer ads init\nanswer ads init\n", 1, "no ads start-up"},
+        {"start\nanswer ads banner maybe\n", 2, "loaded or failed"},
+        {"answers held\n", 2, "recorded"},
+        {"start\npointer down 0 10\n", 2, "missing y"},
+        {"start\nkeyevent down Space\n", 2, "unknown key 'Space'"},
+        {"answer ads init\n", 2, "line 1"},
+    };
+    for (const Case& c : cases) {
+        const auto [code, said] = Replay(c.script);
+        EXPECT_EQ(code, c.code) << c.script << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.script << said;
+    }
 }
 
 class RecordedTournament : public ::testing::Test {
@@ -92,7 +118,8 @@ TEST_F(RecordedTournament, AKeptRunVerifiesAndIsListedWithItsAnswerButNoKeys) {
     EXPECT_EQ(report["participationId"], "p77");
     EXPECT_EQ(report["score"], sent["score"]);
     EXPECT_EQ(report["duration"], sent["duration"]);
-    EXPECT_EQ(report["answer"], (nlohmann::json{{"status", 200}, {"body", test_support::RecordedTournamentRun::Answer}}));
+    EXPECT_EQ(report["answer"],
+              (nlohmann::json{{"status", 200}, {"body", test_support::RecordedTournamentRun::Answer}}));
 
     const app::Verdict verdict = app::VerifyTournamentRun(TESSARIN_DATA, run);
     EXPECT_TRUE(verdict.matches) << verdict.line;
@@ -100,13 +127,16 @@ TEST_F(RecordedTournament, AKeptRunVerifiesAndIsListedWithItsAnswerButNoKeys) {
     std::ostringstream out, err;
     EXPECT_EQ(app::ListTournamentRuns(Kept(), out, err), 0);
     const std::string listed = out.str();
-    EXPECT_NE(listed.find("tournament 1042  participation p77  score " + sent["score"].dump()), std::string::npos)
+    EXPECT_NE(listed.find("tournament 1042  participation p77  score " + sent["score"].dump()),
+              std::string::npos)
         << listed;
     EXPECT_NE(listed.find("answer 200"), std::string::npos) << listed;
     // Neither the listing nor the kept files hold the platform's keys.
-    for (const std::string& text : {listed, ReadFile(run), ReadFile(fs::path(run).replace_extension(".json"))})
+    for (const std::string& text :
+         {listed, ReadFile(run), ReadFile(fs::path(run).replace_extension(".json"))})
         for (const char* key : {"m_CompanyKey", "m_GameKey", "m_ValidationKey"})
-            EXPECT_EQ(text.find(game_.GetSettings().GetString(key)), std::string::npos) << key << " in " << text;
+            EXPECT_EQ(text.find(game_.GetSettings().GetString(key)), std::string::npos)
+                << key << " in " << text;
 }
 
 TEST_F(RecordedTournament, TheSameRunWithTheSubmittingTapOneFrameEarlierDoesNotVerify) {
