@@ -42,6 +42,8 @@ public:
     void AfterFrame(double realDelta);
     // The end of the session: the last write of the --record file.
     void Finish();
+    // The recording as it stands, with the expects of the state now.
+    std::string Script() { return recording_->Script(Expects()); }
 
 private:
     struct KeptRun {

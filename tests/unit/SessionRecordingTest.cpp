@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/ScenarioRunner.h"
+#include "app/SessionRecorder.h"
+#include "app/StateDump.h"
 #include "app/TournamentRuns.h"
 #include "tests/support/RecordedTournamentRun.h"
 #include "tests/support/TempFolder.h"
@@ -89,6 +91,83 @@ TEST(ReplayCommands, AnAnswerNothingWaitsForFailsTheReplayAndAMalformedOneIsAScr
         EXPECT_EQ(code, c.code) << c.script << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << c.script << said;
     }
+}
+
+// The play screen under the recorder, fed as the window feeds it: frames of uneven length, a press
+// held over frames, a screen that loses a strip at the top, a pause with the game standing still and
+// the stall after it, a key held down. The replay of what it wrote reaches the same state, well beyond
+// the few values its expects name.
+TEST(RecordedSession, UnevenFramesAHeldPressAScreenChangeAPauseAndAStallReplayToTheSameState) {
+    app::HeadlessOptions options;
+    options.dataDir = TESSARIN_DATA;
+    std::unique_ptr<app::SessionRecorder> recorder;
+    app::HeadlessGame game(options);
+    game.GetPrefs().SetBool("Tutorial", true);
+    recorder = std::make_unique<app::SessionRecorder>(
+        app::RecorderOptions{std::nullopt, {}, TESSARIN_DATA, 1, TESSARIN_VERSION, 1, nullptr},
+        game.GetSettings(), game.GetServices(), game.GetEngine());
+    engine::Engine& engine = game.GetEngine();
+    engine::Input& input = engine.GetInput();
+    long long frames = 0;
+    auto frame = [&](double real) {
+        recorder->BeforeFrame();
+        game.StepFrame(std::min(real, engine::Time::MaxGameDelta), real);
+        recorder->AfterFrame(real);
+        ++frames;
+    };
+    auto uneven = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            frame(1.0 / 60 + 1e-5 * (frames % 5));
+    };
+    recorder->BeforeFrame();
+    game.Launch(1, true);
+    recorder->AfterFrame(1.0 / 60);
+    uneven(30);
+    using Kind = engine::Input::PointerEvent::Kind;
+    for (int strike = 0; strike < 3; ++strike) {
+        input.QueuePointer(Kind::Down, 0, 270, 960);
+        uneven(3);
+        input.QueuePointer(Kind::Up, 0, 270, 960);
+        uneven(8);
+    }
+    input.SetScreenSize(1080, 1750);
+    input.QueuePointer(Kind::Down, 0, 810, 875);
+    uneven(1);
+    input.QueuePointer(Kind::Up, 0, 810, 875);
+    uneven(10);
+    engine.PostPause(true);
+    recorder->Pause(true);
+    uneven(1);
+    engine.PostPause(false);
+    recorder->Pause(false);
+    frame(4.25);
+    input.QueueKey(engine::Key::Right, true);
+    uneven(4);
+    input.QueueKey(engine::Key::Right, false);
+    uneven(20);
+
+    nlohmann::json played = nlohmann::json::object();
+    const std::vector<std::string> classes = {"GameGUIController", "InventoryController", "GameProps",
+                                              "AdsManager"};
+    for (const std::string& name : classes)
+        played[name] = app::DumpClass(*game.GetRegistry().Find(name));
+    const engine::Time& time = engine.GetTime();
+    played["time"] = {{"game", app::DoubleJson(time.game)},
+                      {"real", app::DoubleJson(time.real)},
+                      {"sinceLevelLoad", app::DoubleJson(time.SinceLevelLoad())}};
+    ASSERT_GT(played["GameGUIController"]["m_CurrentScore"].get<int>(), 0);
+
+    const std::string script = recorder->Script();
+    for (const char* line : {"\nstall 4.25\n", "\nscreen 1080 1750\n", "\npause\n", "\nresume\n",
+                             "\npointer down 0 270 960\n", "\nkeyevent down Right\n", "\ntap 810 875\n"})
+        EXPECT_NE(script.find(line), std::string::npos) << line << " in\n" << script;
+    std::ostringstream out, err;
+    app::ScenarioRunner runner(app::RunnerOptions{TESSARIN_DATA, false, &out, &err});
+    std::istringstream in(script);
+    ASSERT_EQ(runner.Run(in), 0) << err.str();
+    for (const std::string& name : classes)
+        EXPECT_EQ(runner.Member(name), played[name]) << name;
+    EXPECT_EQ(runner.Member("time"), played["time"]);
 }
 
 class RecordedTournament : public ::testing::Test {
