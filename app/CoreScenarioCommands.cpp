@@ -16,22 +16,17 @@
 
 namespace app {
 
+engine::Key KeyNamed(LineReader& r) {
+    std::string name = r.Word("key name");
+    for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k)
+        if (name == engine::KeyName(static_cast<engine::Key>(k)))
+            return static_cast<engine::Key>(k);
+    r.Fail("unknown key '" + name + "' (Left, Right, A, D or Escape)");
+}
+
 namespace {
 
 using nlohmann::json;
-
-engine::Key KeyNamed(LineReader& r) {
-    std::string name = r.Word("key name");
-    static const std::map<std::string, engine::Key> keys = {{"Left", engine::Key::Left},
-                                                            {"Right", engine::Key::Right},
-                                                            {"A", engine::Key::A},
-                                                            {"D", engine::Key::D},
-                                                            {"Escape", engine::Key::Escape}};
-    auto it = keys.find(name);
-    if (it == keys.end())
-        r.Fail("unknown key '" + name + "' (Left, Right, A, D or Escape)");
-    return it->second;
-}
 
 struct Condition {
     std::string path, op, written;

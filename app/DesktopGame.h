@@ -58,7 +58,8 @@ struct DesktopGame {
     // Launches on `firstScreen`; the play screen opened on its own finds the player's profile loaded,
     // as the menu would have loaded it. A layout that cannot be read throws config::LayoutError.
     void Launch(int firstScreen);
-    // Records the session from its launch on (app/SessionRecorder.h); called before Launch.
+    // Records the session from its launch on (app/SessionRecorder.h), with this game's seed and log;
+    // called before Launch.
     void Record(RecorderOptions options);
 
     // The deal of this launch, unless a tournament seeds its own.

@@ -113,13 +113,8 @@ ScenarioStep ReadPointer(LineReader& r, ScenarioRunner&) {
 
 ScenarioStep ReadKeyEvent(LineReader& r, ScenarioRunner&) {
     const bool down = Choice(r, "a key event", "down", "up");
-    const std::string name = r.Word("key name");
-    for (int k = 0; k < static_cast<int>(engine::Key::Count); ++k)
-        if (name == engine::KeyName(static_cast<engine::Key>(k)))
-            return [key = static_cast<engine::Key>(k), down](ScenarioRunner& s) {
-                s.GetEngine().GetInput().QueueKey(key, down);
-            };
-    r.Fail("unknown key '" + name + "' (Left, Right, A, D or Escape)");
+    const engine::Key key = KeyNamed(r);
+    return [key, down](ScenarioRunner& s) { s.GetEngine().GetInput().QueueKey(key, down); };
 }
 
 } // namespace

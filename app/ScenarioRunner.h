@@ -12,6 +12,7 @@
 
 #include "app/HeadlessGame.h"
 #include "app/ScriptReader.h"
+#include "engine/Input.h"
 
 namespace app {
 
@@ -82,6 +83,9 @@ private:
     std::map<std::string, ScenarioCommand> commands_;
     std::map<std::string, std::function<nlohmann::json()>> serviceRecords_;
 };
+
+// The next word as a key's name (Left, Right, A, D, Escape); any other word fails the line.
+engine::Key KeyNamed(LineReader& r);
 
 // The commands of the format itself: settings before a launch, launches, frames, input, checks.
 void AddCoreScenarioCommands(ScenarioRunner& runner);
