@@ -107,7 +107,7 @@ int RunCommandLine(int argc, char** argv) {
         cli.add_option("--simulate", simulateRuns,
                        "Play N headless runs with a bot and print the score, stage, length and coin figures")
             ->check(CLI::Range(1LL, 10'000'000LL));
-    simulate->excludes(linkOption)->excludes(valueOption);
+    simulate->excludes(linkOption)->excludes(valueOption)->excludes(recordOption);
     const auto simulation = [&](CLI::Option* option) { return option->needs(simulate)->group("Simulation"); };
     simulation(cli.add_option("--policy", policy,
                               "perfect: reads the deal and strikes at once; human: a reaction time and "
