@@ -57,7 +57,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
               const WindowOptions& options, const LaunchMoment& launch, FrameStats& stats) {
     engine::Engine& engine = game.Engine();
     sdl::SceneRenderer scene(renderer.renderer, options.dataDir / "art", options.dataDir / "fonts" / kFont,
-                             game.log);
+                             game.log, sdl::WindowPictureOptions());
     sdl::WindowState state;
     sdl::InputMapper input;
     AutoPlay autoplay;

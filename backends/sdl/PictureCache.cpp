@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "backends/sdl/SvgCost.h"
@@ -56,8 +57,17 @@ double SizeDistance(const Sprite& s, int width, int height) {
 
 } // namespace
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log)
-    : renderer_(renderer), folder_(std::move(folder)), log_(std::move(log)) {
+PictureOptions WindowPictureOptions() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return {RasterDiskCache::DefaultFolder(), std::clamp(cores - 1, 1, 3)};
+}
+
+PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log,
+                           PictureOptions options)
+    : renderer_(renderer), folder_(std::move(folder)), log_(std::move(log)),
+      disk_(std::move(options.diskCache)) {
+    if (options.workers > 0)
+        workers_ = std::make_unique<RasterWorkers>(options.workers, disk_);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         // The software renderer scales nearest-neighbour: its smooth scaling copies through a
@@ -72,6 +82,8 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
 }
 
 PictureCache::~PictureCache() {
+    for (Noted& noted : batch_)
+        SDL_FreeSurface(noted.job.pixels);
     for (auto& [name, entry] : entries_)
         for (auto& v : entry.variants)
             SDL_DestroyTexture(v.sprite.texture);
@@ -105,33 +117,38 @@ PictureCache::Entry& PictureCache::Load(std::string_view file) {
         Report(entry, file, read.reason);
     else if (std::string problem = SvgCostProblem(read.bytes); !problem.empty())
         Report(entry, file, problem + ", more than any picture may ask of the rasteriser");
-    else
+    else {
         entry.svg = std::move(read.bytes);
+        entry.key = RasterDiskCache::KeyOf(entry.svg);
+    }
     return entry;
 }
 
-PictureCache::Variant* PictureCache::Rasterise(std::string_view file, Entry& entry, Look look, int width,
-                                               int height) {
-    std::string svg = StretchSvg(entry.svg, width, height);
-    if (svg.empty()) {
-        // Without a root element of a known size SDL_image could not draw it either.
-        Report(entry, file, "not an SVG picture with a size or a view box");
-        return nullptr;
+RasterJob PictureCache::JobFor(std::string_view file, const Entry& entry, int width, int height) const {
+    RasterJob job;
+    job.file = file;
+    job.svg = &entry.svg;
+    job.key = entry.key;
+    job.width = width;
+    job.height = height;
+    return job;
+}
+
+PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, RasterJob& job) {
+    if (!job.cacheProblem.empty() && !cacheProblemSaid_) {
+        // Only speed is lost: the pictures are rasterised again on the next start.
+        cacheProblemSaid_ = true;
+        if (log_)
+            log_("pictures: the raster cache in " + disk_.Folder().string() + " cannot be written (" +
+                 job.cacheProblem + "); pictures are rasterised on every start");
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-    if (rw)
-        SDL_RWclose(rw);
-    if (!raw) {
-        Report(entry, file, std::string("not a picture SDL_image can draw (") + IMG_GetError() + ")");
-        return nullptr;
-    }
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
+    SDL_Surface* surface = std::exchange(job.pixels, nullptr);
     if (!surface) {
-        Report(entry, file, std::string("cannot be converted (") + SDL_GetError() + ")");
+        Report(entry, job.file, job.problem);
         return nullptr;
     }
+    const int width = job.width, height = job.height;
+    const std::string_view file = job.file;
     if (look == Look::Locked)
         Darken(*surface);
     Sprite sprite{nullptr, surface->w, surface->h, Opaque(*surface)};
@@ -196,13 +213,59 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
     }
     Variant* chosen = nearest;
     if (!nearest || settling_.Settled(&entry, static_cast<int>(look), width, height)) {
-        // A picture that cannot be rasterised is reported once and no longer drawn.
-        chosen = Rasterise(file, entry, look, width, height);
-        if (!chosen)
-            return nullptr;
+        if (batching_) {
+            const bool noted = std::any_of(batch_.begin(), batch_.end(), [&](const Noted& n) {
+                return n.entry == &entry && n.look == look && n.job.width == width && n.job.height == height;
+            });
+            if (!noted)
+                batch_.push_back({&entry, look, JobFor(entries_.find(file)->first, entry, width, height)});
+            if (!nearest)
+                return nullptr;
+        } else {
+            // A picture that cannot be rasterised is reported once and no longer drawn.
+            RasterJob job = JobFor(entries_.find(file)->first, entry, width, height);
+            RunRasterJob(job, disk_);
+            chosen = Keep(entry, look, job);
+            if (!chosen)
+                return nullptr;
+        }
     }
     chosen->lastUsed = frame_;
     return &chosen->sprite;
+}
+
+void PictureCache::FinishBatch() {
+    batching_ = false;
+    if (batch_.empty())
+        return;
+    std::vector<RasterJob> jobs;
+    jobs.reserve(batch_.size());
+    for (Noted& noted : batch_)
+        jobs.push_back(std::move(noted.job));
+    // The largest first, so that the last job to start is a short one.
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return int64_t{jobs[a].width} * jobs[a].height > int64_t{jobs[b].width} * jobs[b].height;
+    });
+    std::vector<RasterJob> sorted;
+    sorted.reserve(jobs.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(jobs[i]));
+    std::vector<Noted> batch = std::move(batch_);
+    batch_.clear();
+    if (workers_)
+        workers_->RunAll(sorted);
+    else
+        for (RasterJob& job : sorted)
+            RunRasterJob(job, disk_);
+    for (size_t i = 0; i < order.size(); ++i) {
+        Noted& noted = batch[order[i]];
+        if (!noted.entry->failed)
+            Keep(*noted.entry, noted.look, sorted[i]);
+        SDL_FreeSurface(sorted[i].pixels);
+    }
 }
 
 void PictureCache::EndFrame() {

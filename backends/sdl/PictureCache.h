@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backends/sdl/LogLine.h"
+#include "backends/sdl/RasterDiskCache.h"
+#include "backends/sdl/RasterJob.h"
+#include "backends/sdl/RasterWorkers.h"
 #include "backends/sdl/SizeSettling.h"
 
 namespace sdl {
@@ -27,9 +31,23 @@ struct Sprite {
 // cached by (file, pixel size, look). A size that keeps changing is drawn from the nearest size
 // already made until it holds still (SizeSettling). Sizes not drawn for a while are freed, except
 // each picture's last one, so returning to a screen does not rasterise it again.
+//
+// Pixels come from the disk cache when it has them. Between BeginBatch and FinishBatch a picture not made
+// yet is only noted (Get gives the nearest size made, or null); FinishBatch makes all those noted at once,
+// on the worker threads and the main thread, and uploads them, so a frame's new pictures (a screen's
+// first frame: all of them) take about the longest one's time rather than the sum.
+struct PictureOptions {
+    std::filesystem::path diskCache; // none: every picture is rasterised
+    int workers = 0;                 // threads beside the main one; none: all on the caller's thread
+};
+
+// A window's: the player's raster cache, and a worker for each core but one (at least one, at most three).
+PictureOptions WindowPictureOptions();
+
 class PictureCache {
 public:
-    PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log);
+    PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log,
+                 PictureOptions options = {});
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -38,6 +56,8 @@ public:
     // it): a missing or unreadable file, one beyond the rasteriser's limits (SvgLimits), or one SDL_image
     // cannot draw. Its object is then drawn without it and the game goes on.
     const Sprite* Get(std::string_view file, Look look, int width, int height);
+    void BeginBatch() { batching_ = true; }
+    void FinishBatch();
     // Once a frame, after drawing: ages the sizes and frees those long unused.
     void EndFrame();
     size_t TextureCount() const;
@@ -58,16 +78,30 @@ private:
     };
     struct Entry {
         std::string svg;
+        uint64_t key = 0;
         std::vector<Variant> variants;
         bool failed = false;
     };
+    // A job of the batch with what its result is for.
+    struct Noted {
+        Entry* entry;
+        Look look;
+        RasterJob job;
+    };
     Entry& Load(std::string_view file);
-    Variant* Rasterise(std::string_view file, Entry& entry, Look look, int width, int height);
+    RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
+    // Uploads the job's pixels (freeing them) as a new size of the entry.
+    Variant* Keep(Entry& entry, Look look, RasterJob& job);
     void Report(Entry& entry, std::string_view file, const std::string& problem);
 
     SDL_Renderer* renderer_;
     std::filesystem::path folder_;
     LogLine log_;
+    RasterDiskCache disk_;
+    std::unique_ptr<RasterWorkers> workers_;
+    std::vector<Noted> batch_;
+    bool batching_ = false;
+    bool cacheProblemSaid_ = false;
     SDL_ScaleMode scaleMode_ = SDL_ScaleModeNearest;
     int maxWidth_ = MaxSide, maxHeight_ = MaxSide;
     std::map<std::string, Entry, std::less<>> entries_;

@@ -47,8 +47,9 @@ void SetTextureColour(SDL_Texture* texture, SDL_Color colour, bool opaque) {
 } // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
-                             const std::filesystem::path& fontFile, LogLine log)
-    : renderer_(renderer), pictures_(renderer, artFolder, log), texts_(renderer, fontFile, log) {}
+                             const std::filesystem::path& fontFile, LogLine log, PictureOptions pictures)
+    : renderer_(renderer), pictures_(renderer, artFolder, log, std::move(pictures)),
+      texts_(renderer, fontFile, log) {}
 
 SceneRenderer::~SceneRenderer() {
     if (frame_)
@@ -60,12 +61,15 @@ void SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
     area_ = box_.Area();
     SDL_Texture* frame = Frame(box_.width, box_.height);
     if (frame) {
-        // What this frame would draw, only noted (the pictures and texts it needs are made); a
-        // texture freed since may have left its address to another, so the counts of frees count too.
+        // What this frame would draw, only noted (the pictures it needs are made together at the end,
+        // the texts as they come); a texture freed since may have left its address to another, so the
+        // counts of frees count too.
         noting_ = true;
         fingerprint_ = {};
         Noted(box_.width, box_.height, box_.scale, box_.offsetX, box_.offsetY);
+        pictures_.BeginBatch();
         DrawRoots(world);
+        pictures_.FinishBatch();
         noting_ = false;
         const uint64_t freed[] = {pictures_.Freed(), texts_.Freed(), overlay ? overlay->fingerprint : 0};
         Note(freed, sizeof freed);

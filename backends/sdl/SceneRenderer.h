@@ -34,7 +34,7 @@ namespace sdl {
 class SceneRenderer {
 public:
     SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
-                  const std::filesystem::path& fontFile, LogLine log);
+                  const std::filesystem::path& fontFile, LogLine log, PictureOptions pictures = {});
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;

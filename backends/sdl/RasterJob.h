@@ -1,0 +1,28 @@
+#pragma once
+#include <SDL2/SDL_surface.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "backends/sdl/RasterDiskCache.h"
+
+namespace sdl {
+
+// Making one picture's pixels at one size: from the disk cache when it holds them, else by rasterising
+// the SVG (and then keeping the result there). Only memory and files are touched, never the renderer, so
+// a job runs on the main thread or a worker alike.
+struct RasterJob {
+    std::string_view file;            // the picture's name, for the cache's entry
+    const std::string* svg = nullptr; // its bytes; they outlive the job
+    uint64_t key = 0;                 // RasterDiskCache::KeyOf(*svg)
+    int width = 0, height = 0;
+
+    SDL_Surface* pixels = nullptr; // ARGB8888, the caller's to free; null when the picture cannot be drawn
+    std::string problem;           // why not
+    std::string cacheProblem;      // why the disk cache could not keep a fresh raster
+};
+
+void RunRasterJob(RasterJob& job, const RasterDiskCache& disk);
+
+} // namespace sdl
