@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_rwops.h>
+#include <SDL2/SDL_stdinc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,33 @@ struct StringWriter {
     static Sint64 Seek(SDL_RWops* rw, Sint64, int whence) { return whence == RW_SEEK_CUR ? Size(rw) : -1; }
 };
 
+uint32_t BigEndian(const std::string& bytes, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// Every chunk whole with its checksum right, and the closing chunk last: the decoder checks the
+// pixels' chunks but stops reading before the end, so a cut or changed tail would pass it.
+bool WholePng(const std::string& bytes) {
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.compare(0, 8, kSignature, 8) != 0)
+        return false;
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t length = BigEndian(bytes, at);
+        if (length > bytes.size() - at - 12)
+            return false;
+        const uint32_t crc = SDL_crc32(0, bytes.data() + at + 4, size_t{length} + 4);
+        if (crc != BigEndian(bytes, at + 8 + length))
+            return false;
+        const bool last = bytes.compare(at + 4, 4, "IEND") == 0;
+        at += size_t{length} + 12;
+        if (last)
+            return at == bytes.size();
+    }
+    return false;
+}
+
 } // namespace
 
 fs::path RasterDiskCache::DefaultFolder() {
@@ -79,12 +107,12 @@ SDL_Surface* RasterDiskCache::Read(std::string_view picture, uint64_t key, int w
         return nullptr;
     platform::OutsideFile file =
         platform::ReadOutsideFile(EntryPath(picture, key, width, height), kMaxEntryBytes);
-    if (file.outcome != platform::OutsideFile::Outcome::Read)
+    if (file.outcome != platform::OutsideFile::Outcome::Read || !WholePng(file.bytes))
         return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
     if (!rw)
         return nullptr;
-    SDL_Surface* decoded = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
+    SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     if (!decoded)
         return nullptr;

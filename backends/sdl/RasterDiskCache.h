@@ -11,8 +11,8 @@ namespace sdl {
 // Rasterised pictures kept on disk between runs, so that a later start decodes a PNG instead of
 // rasterising the SVG again. An entry is named by the picture's file name, its pixel size, a key of
 // the SVG's bytes and the entry format's version; it is read with the bounded reader and trusted only
-// when it decodes as a PNG of exactly the size asked for (PNG's own chunk checksums catch a damaged
-// byte). Anything else is a miss, and the fresh raster then replaces it.
+// when it is a whole PNG (every chunk's checksum right, nothing after its end) that decodes to exactly
+// the size asked for. Anything else is a miss, and the fresh raster then replaces it.
 //
 // Bounded: writing an entry removes the picture's entries made from other bytes of its SVG (an older
 // version of the file) or for another format version, and keeps at most SizesKept sizes of it, the most

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "backends/sdl/OffscreenTarget.h"
+#include "backends/sdl/PictureCache.h"
+#include "backends/sdl/RasterDiskCache.h"
+#include "backends/sdl/RasterJob.h"
+#include "backends/sdl/SdlLibraries.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::FilesIn;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+
+const fs::path kArt = fs::path(TESSARIN_DATA) / "art";
+
+// A surface's pixels row by row, without its padding.
+std::string Bytes(const SDL_Surface* surface) {
+    std::string bytes;
+    for (int y = 0; y < surface->h; ++y)
+        bytes.append(static_cast<const char*>(surface->pixels) + y * surface->pitch,
+                     static_cast<size_t>(surface->w) * 4);
+    return bytes;
+}
+
+class RasterCacheTest : public testing::Test {
+protected:
+    struct Made {
+        std::string pixels; // empty when there were none
+        std::string problem, cacheProblem;
+    };
+    // One job for the game's picture at width x height through the cache.
+    Made Make(const sdl::RasterDiskCache& disk, const char* file, int width, int height) {
+        std::string& svg = svgs[file];
+        if (svg.empty())
+            svg = ReadBytes(kArt / file);
+        sdl::RasterJob job;
+        job.file = file;
+        job.svg = &svg;
+        job.key = sdl::RasterDiskCache::KeyOf(svg);
+        job.width = width;
+        job.height = height;
+        sdl::RunRasterJob(job, disk);
+        Made made{job.pixels ? Bytes(job.pixels) : "", job.problem, job.cacheProblem};
+        SDL_FreeSurface(job.pixels);
+        return made;
+    }
+    fs::path Entry(const char* file, int width, int height) {
+        return disk.EntryPath(file, sdl::RasterDiskCache::KeyOf(ReadBytes(kArt / file)), width, height);
+    }
+
+    test_support::TempFolder temp{"tessarin-raster-cache"};
+    sdl::SdlLibraries libraries{0};
+    sdl::RasterDiskCache disk{temp.Path() / "pictures"};
+    sdl::RasterDiskCache none;
+    std::map<std::string, std::string> svgs;
+};
+
+TEST_F(RasterCacheTest, AHitGivesTheSamePixelsAsAFreshRasterAndIsReadAsItStands) {
+    struct Case {
+        const char* file;
+        int width, height;
+    } cases[] = {{"background.svg", 540, 960},
+                 {"coin.svg", 45, 45},
+                 {"hand_left.svg", 150, 151},
+                 {"button_round.svg", 1, 1}};
+    for (const Case& c : cases) {
+        const Made fresh = Make(none, c.file, c.width, c.height);
+        ASSERT_FALSE(fresh.pixels.empty()) << c.file << ": " << fresh.problem;
+        EXPECT_EQ(Make(disk, c.file, c.width, c.height).pixels, fresh.pixels) << c.file << ", the first time";
+        ASSERT_TRUE(fs::exists(Entry(c.file, c.width, c.height))) << c.file;
+        EXPECT_EQ(Make(disk, c.file, c.width, c.height).pixels, fresh.pixels) << c.file << ", from the cache";
+    }
+    // Another picture's entry of the right size in its place is what comes back: the hit is a read.
+    const fs::path coin = Entry("coin.svg", 45, 45);
+    SDL_Surface* other = IMG_Load(Entry("background.svg", 540, 960).c_str());
+    ASSERT_NE(other, nullptr);
+    SDL_Rect corner{0, 0, 45, 45};
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 45, 45, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_BlitSurface(other, &corner, small, nullptr);
+    IMG_SavePNG(small, coin.c_str());
+    EXPECT_EQ(Make(disk, "coin.svg", 45, 45).pixels, Bytes(small));
+    SDL_FreeSurface(small);
+    SDL_FreeSurface(other);
+}
+
+TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
+    const Made fresh = Make(disk, "coin.svg", 45, 45);
+    const fs::path entry = Entry("coin.svg", 45, 45);
+    const std::string good = ReadBytes(entry);
+    ASSERT_GT(good.size(), 100u);
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
+    std::string lastCrc = good;
+    lastCrc[good.size() - 1] = static_cast<char>(lastCrc[good.size() - 1] ^ 0x01);
+    // A valid PNG of another size at the entry's name.
+    Make(disk, "coin.svg", 44, 45);
+    const std::string otherSize = ReadBytes(Entry("coin.svg", 44, 45));
+    struct Case {
+        const char* damage;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"cut by its last byte", good.substr(0, good.size() - 1)},
+        {"a byte changed inside the pixels", flipped},
+        {"a byte changed in the closing checksum", lastCrc},
+        {"a picture of another size", otherSize},
+        {"not a PNG", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
+        {"a PNG's signature and nothing else", good.substr(0, 8)},
+        {"something after its end", good + "more"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(entry, c.bytes);
+        const Made again = Make(disk, "coin.svg", 45, 45);
+        EXPECT_TRUE(again.pixels == fresh.pixels) << c.damage;
+        EXPECT_EQ(again.cacheProblem, "") << c.damage;
+        EXPECT_TRUE(ReadBytes(entry) == good) << c.damage << ": replaced by the fresh raster";
+    }
+    // A folder in the entry's place cannot be replaced: the raster is still drawn, the reason given.
+    fs::remove(entry);
+    fs::create_directory(entry);
+    const Made blocked = Make(disk, "coin.svg", 45, 45);
+    EXPECT_EQ(blocked.pixels, fresh.pixels);
+    EXPECT_NE(blocked.cacheProblem, "");
+}
+
+TEST_F(RasterCacheTest, KeepsAFewSizesOfAPictureAndNoneFromItsOlderBytes) {
+    // An entry of the picture made from other bytes, and one of a picture whose name starts alike.
+    fs::create_directories(disk.Folder());
+    const fs::path older = disk.EntryPath("coin.svg", 12345, 45, 45);
+    const fs::path lookalike = disk.EntryPath("coin.svg.svg", 12345, 45, 45);
+    WriteBytes(older, "old");
+    WriteBytes(lookalike, "other");
+    for (int width = 40; width < 40 + sdl::RasterDiskCache::SizesKept + 3; ++width)
+        ASSERT_EQ(Make(disk, "coin.svg", width, 45).cacheProblem, "");
+    const std::vector<std::string> names = FilesIn(disk.Folder());
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_TRUE(fs::exists(lookalike)) << "another picture's entry stays";
+    EXPECT_EQ(names.size(), static_cast<size_t>(sdl::RasterDiskCache::SizesKept) + 1);
+    EXPECT_TRUE(fs::exists(Entry("coin.svg", 40 + sdl::RasterDiskCache::SizesKept + 2, 45)))
+        << "the newest is kept";
+}
+
+TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsStillDrawn) {
+    WriteBytes(temp.Path() / "file", "a file, not a folder");
+    sdl::OffscreenTarget target(64, 64);
+    std::vector<std::string> lines;
+    sdl::PictureCache cache(target.Renderer(), kArt, [&](const std::string& line) { lines.push_back(line); },
+                            {temp.Path() / "file" / "pictures", 2});
+    for (int frame = 0; frame < 2; ++frame) {
+        cache.BeginBatch();
+        for (const char* file : {"coin.svg", "logo.svg", "panel.svg"})
+            cache.Get(file, sdl::Look::Normal, 40, 40);
+        cache.FinishBatch();
+        for (const char* file : {"coin.svg", "logo.svg", "panel.svg"})
+            EXPECT_NE(cache.Get(file, sdl::Look::Normal, 40, 40), nullptr) << file;
+        cache.EndFrame();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
+}
+
+// Every picture of the game drawn from a cache that makes them on worker threads, and from one that
+// makes them one by one on this thread: the same pixels on the target, for both looks.
+TEST(PictureCacheThreads, TheWorkersMakeTheSamePicturesAsTheMainThreadAlone) {
+    sdl::SdlLibraries libraries{0};
+    sdl::OffscreenTarget target(200, 200);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kArt))
+        if (entry.path().extension() == ".svg")
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> lines;
+    const sdl::LogLine log = [&](const std::string& line) { lines.push_back(line); };
+    sdl::PictureCache serial(target.Renderer(), kArt, log);
+    sdl::PictureCache threaded(target.Renderer(), kArt, log, {{}, 3});
+
+    auto size = [](size_t i) { return 20 + static_cast<int>(i * 37 % 180); };
+    threaded.BeginBatch();
+    for (size_t i = 0; i < files.size(); ++i)
+        for (sdl::Look look : {sdl::Look::Normal, sdl::Look::Locked})
+            EXPECT_EQ(threaded.Get(files[i], look, size(i), size(i + 1)), nullptr) << "only noted in a batch";
+    threaded.FinishBatch();
+    EXPECT_EQ(threaded.TextureCount(), 2 * files.size());
+
+    auto drawn = [&](const sdl::Sprite* sprite) {
+        SDL_SetRenderDrawColor(target.Renderer(), 10, 20, 30, 255);
+        SDL_RenderClear(target.Renderer());
+        SDL_RenderCopy(target.Renderer(), sprite->texture, nullptr, nullptr);
+        return Bytes(target.Surface());
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+        for (sdl::Look look : {sdl::Look::Normal, sdl::Look::Locked}) {
+            const sdl::Sprite* a = serial.Get(files[i], look, size(i), size(i + 1));
+            const sdl::Sprite* b = threaded.Get(files[i], look, size(i), size(i + 1));
+            ASSERT_NE(a, nullptr) << files[i];
+            ASSERT_NE(b, nullptr) << files[i];
+            EXPECT_EQ(a->opaque, b->opaque) << files[i];
+            EXPECT_EQ(drawn(a), drawn(b)) << files[i];
+        }
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
+} // namespace
