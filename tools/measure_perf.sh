@@ -12,7 +12,9 @@
 # Programs: the floor's variant A (clear and present) and B (200 sprites and a text); the game on its
 # main menu (idle), on the play screen striking by itself (--autoplay: ten strikes a second on wood, so
 # the punch meter, the score, the slides and the particles keep changing the picture), and on the play
-# screen with its window unmapped (X11 only: xdotool windowunmap).
+# screen with its window unmapped (X11 only: xdotool windowunmap). The menu and the play screen are each
+# measured twice: a first start, on an empty raster cache (XDG_CACHE_HOME emptied before every run), and
+# a second start, on the cache the run before it left.
 #
 # Configs: SDL's dummy video driver (no display; software renderer), and X11 under Xvfb with SDL's
 # software renderer drawing straight into the window (SDL_FRAMEBUFFER_ACCELERATION=0). Every program
@@ -61,10 +63,13 @@ now() { date +%s.%N; }
 raw=$out/raw.tsv
 : >"$raw"
 
-# run CONFIG SUBJECT HIDE ENV... -- PROGRAM ARGS...
+# The game's raster cache: "first" empties it before every run, "second" keeps what the run before made.
+cache=$out/cache
+
+# run CONFIG SUBJECT HIDE CACHE ENV... -- PROGRAM ARGS...
 run() {
-    local config=$1 subject=$2 hide=$3
-    shift 3
+    local config=$1 subject=$2 hide=$3 start=$4
+    shift 4
     local envs=()
     while [ "$1" != "--" ]; do
         envs+=("$1")
@@ -74,7 +79,11 @@ run() {
     local i
     for i in $(seq 0 "$runs"); do
         local timefile=$out/time.txt
-        (cd "$floor" && exec env HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= "${envs[@]}" \
+        # A second start's warm-up run fills the cache for the runs after it.
+        if [ "$start" = first ] || { [ "$start" = second ] && [ "$i" = 0 ]; }; then
+            rm -rf "$cache"
+        fi
+        (cd "$floor" && exec env HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CACHE_HOME="$cache" "${envs[@]}" \
             /usr/bin/time -v -o "$timefile" ./launch "$@" >"$out/stdout.txt" 2>"$out/stderr.txt") &
         local wrapper=$! pid=""
         local started
@@ -110,14 +119,17 @@ dummy=(SDL_VIDEODRIVER=dummy)
 x11=(DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
 for config in dummy x11-sw; do
     if [ "$config" = dummy ]; then envs=("${dummy[@]}"); else envs=("${x11[@]}"); fi
-    run "$config" floor-A show "${envs[@]}" -- ./floor --variant A --seconds "$seconds"
-    run "$config" floor-B show "${envs[@]}" -- ./floor --variant B --seconds "$seconds"
-    run "$config" menu show "${envs[@]}" -- "$game" --data "$root/data" --screen 0 --seconds "$seconds" --timing
-    run "$config" play show "${envs[@]}" -- "$game" --data "$root/data" --screen 1 --seconds "$seconds" --timing \
-        --autoplay
+    run "$config" floor-A show - "${envs[@]}" -- ./floor --variant A --seconds "$seconds"
+    run "$config" floor-B show - "${envs[@]}" -- ./floor --variant B --seconds "$seconds"
+    for start in first second; do
+        run "$config" "menu-$start" show "$start" "${envs[@]}" -- "$game" --data "$root/data" --screen 0 \
+            --seconds "$seconds" --timing
+        run "$config" "play-$start" show "$start" "${envs[@]}" -- "$game" --data "$root/data" --screen 1 \
+            --seconds "$seconds" --timing --autoplay
+    done
     if [ "$config" = x11-sw ]; then
-        run "$config" hidden hide "${envs[@]}" -- "$game" --data "$root/data" --screen 1 --seconds "$seconds" \
-            --timing
+        run "$config" hidden hide second "${envs[@]}" -- "$game" --data "$root/data" --screen 1 \
+            --seconds "$seconds" --timing
     fi
 done
 
@@ -147,43 +159,59 @@ def verdict(ok):
     return "ok" if ok else "**missed**"
 
 n = len(rows[("dummy", "floor-B")])
-print(f"Median of {n} runs of {seconds:g} s each (min–max in brackets), after one warm-up run.\n")
+print(f"Median of {n} runs of {seconds:g} s each (min–max in brackets), after one warm-up run. A first start "
+      "runs on an empty raster cache, a second start on the one the run before it left.\n")
 print("| config | program | CPU % (steady) | Xvfb CPU % | start to first frame, ms | peak RSS, MiB | frames | longest frame, ms |")
 print("|---|---|---|---|---|---|---|---|")
+programs = ("floor-A", "floor-B", "menu-first", "menu-second", "play-first", "play-second", "hidden")
 for config in ("dummy", "x11-sw"):
-    for subject in ("floor-A", "floor-B", "menu", "play", "hidden"):
+    for subject in programs:
         if (config, subject) not in rows:
             continue
         xvfb = span(config, subject, "xvfb_cpu_pct") if config != "dummy" else "-"
         rss = [float(r["maxrss_kb"]) / 1024 for r in rows[(config, subject)]]
         frames = span(config, subject, "frames", 0)
         longest = span(config, subject, "longest_frame_ms")
-        name = subject if subject.startswith("floor") else f"game {subject}"
+        name = subject if subject.startswith("floor") else f"game {subject.replace('-', ', ')} start"
+        if subject == "hidden":
+            name = "game hidden"
         print(f"| {config} | {name} | {span(config, subject, 'cpu_pct')} | {xvfb} | "
               f"{span(config, subject, 'startup_ms')} | {statistics.median(rss):.1f} | {frames} | {longest} |")
 
+# The five targets; CPU and pacing from the second starts (what a player has on every start after the
+# first), start-up and memory from both.
 print("\n| config | target | game | limit | ratio | verdict |")
 print("|---|---|---|---|---|---|")
+missed = 0
+def row(config, target, game, limit, ratio, ok):
+    global missed
+    missed += 0 if ok else 1
+    print(f"| {config} | {target} | {game} | {limit} | {ratio} | {verdict(ok)} |")
 for config in ("dummy", "x11-sw"):
     fa, fb = med(config, "floor-A", "cpu_pct"), med(config, "floor-B", "cpu_pct")
-    play, menu = med(config, "play", "cpu_pct"), med(config, "menu", "cpu_pct")
-    print(f"| {config} | playing CPU ≤ 1.5 × floor B | {play:.1f} % | {1.5 * fb:.1f} % | {play / fb:.2f} × B | {verdict(play <= 1.5 * fb)} |")
-    print(f"| {config} | menu CPU ≤ 1.5 × floor A | {menu:.1f} % | {1.5 * fa:.1f} % | {menu / fa:.2f} × A | {verdict(menu <= 1.5 * fa)} |")
-    if (config, "hidden") in rows:
-        hidden = med(config, "hidden", "cpu_pct")
-        print(f"| {config} | hidden CPU ≤ floor A | {hidden:.1f} % | {fa:.1f} % | {hidden / fa:.2f} × A | {verdict(hidden <= fa)} |")
+    menu, play = med(config, "menu-second", "cpu_pct"), med(config, "play-second", "cpu_pct")
+    row(config, "menu, idle CPU ≤ 0.5 × floor A", f"{menu:.1f} %", f"{0.5 * fa:.1f} %", f"{menu / fa:.2f} × A",
+        menu <= 0.5 * fa)
+    row(config, "playing CPU ≤ 0.6 × floor B", f"{play:.1f} %", f"{0.6 * fb:.1f} %", f"{play / fb:.2f} × B",
+        play <= 0.6 * fb)
     fbs = med(config, "floor-B", "startup_ms")
     for subject in ("menu", "play"):
-        s = med(config, subject, "startup_ms")
-        print(f"| {config} | {subject}: first frame ≤ floor B + 100 ms | {s:.1f} ms | {fbs + 100:.1f} ms | floor B + {s - fbs:.1f} ms | {verdict(s <= fbs + 100)} |")
+        for start, allowance in (("first", 30), ("second", 15)):
+            s = med(config, f"{subject}-{start}", "startup_ms")
+            row(config, f"{subject}, {start} start: first frame ≤ floor B + {allowance} ms", f"{s:.1f} ms",
+                f"{fbs + allowance:.1f} ms", f"floor B + {s - fbs:.1f} ms", s <= fbs + allowance)
     fbm = med(config, "floor-B", "maxrss_kb") / 1024
     for subject in ("menu", "play"):
-        m = med(config, subject, "maxrss_kb") / 1024
-        print(f"| {config} | {subject}: peak memory ≤ floor B + 20 MiB | {m:.1f} MiB | {fbm + 20:.1f} MiB | floor B + {m - fbm:.1f} MiB | {verdict(m <= fbm + 20)} |")
-    for subject in ("menu", "play"):
-        fps = [float(r["frames"]) / seconds for r in rows[(config, subject)]]
-        longest = [float(r["longest_frame_ms"]) for r in rows[(config, subject)]]
-        ok = all(abs(f - 60) <= 0.5 for f in fps) and max(longest) <= 33
-        print(f"| {config} | {subject}: 60 ± 0.5 fps, no frame over 33 ms | {min(fps):.2f}–{max(fps):.2f} fps, longest {max(longest):.1f} ms | 59.5–60.5 fps, 33 ms | - | {verdict(ok)} |")
+        for start in ("first", "second"):
+            m = med(config, f"{subject}-{start}", "maxrss_kb") / 1024
+            row(config, f"{subject}, {start} start: peak memory ≤ floor B + 10 MiB", f"{m:.1f} MiB",
+                f"{fbm + 10:.1f} MiB", f"floor B + {m - fbm:.1f} MiB", m <= fbm + 10)
+    # Pacing where every frame changes: an idle menu need not present a frame that would look the same.
+    fps = [float(r["frames"]) / seconds for r in rows[(config, "play-second")]]
+    longest = [float(r["longest_frame_ms"]) for r in rows[(config, "play-second")]]
+    row(config, "play: frame pacing 60 ± 0.5 fps, longest < 33 ms",
+        f"{min(fps):.2f}–{max(fps):.2f} fps, longest {max(longest):.1f} ms", "59.5–60.5 fps, 33 ms", "-",
+        all(abs(f - 60) <= 0.5 for f in fps) and max(longest) < 33)
+print(f"\n{'All targets are met.' if missed == 0 else f'{missed} missed.'}")
 EOF
 echo "raw figures: $raw" >&2
