@@ -1,23 +1,27 @@
 #pragma once
-#include <SDL2/SDL_mixer.h>
+#include <SDL2/SDL_audio.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/LogLine.h"
 #include "engine/AudioSource.h"
 
 namespace sdl {
 
-// The game's sounds through SDL_mixer. Each clip is loaded once from the sound folder. Every audio
-// source gets a channel of its own while it plays, so a new Play restarts it; one-shots go to free
-// channels of a separate group and overlap (the oldest gives way when all are busy). A clip's length is
-// its sample data's length in the mixer's format. When no audio device opens the game stays silent,
-// with the lengths read from the WAV files, so waits on a sound last as long either way. A file whose
-// header claims more sound than it holds is refused in one line and never played.
+// The game's sounds, mixed here into SDL's audio device. The game ships WAV files only, so SDL reads
+// and converts them itself and no decoder library is loaded. Each clip is loaded once from the sound
+// folder. Every audio source gets a channel of its own while it plays, so a new Play restarts it;
+// one-shots go to free channels of a separate group and overlap (the oldest gives way when all are
+// busy). A clip's length is its sample data's length in the device's format. When no audio device opens
+// the game stays silent, with the lengths read from the WAV files, so waits on a sound last as long
+// either way. A file whose header claims more sound than it holds is refused in one line and never
+// played.
 class MixerAudio : public engine::AudioOutput {
 public:
     MixerAudio(std::filesystem::path soundFolder, LogLine log);
@@ -25,7 +29,7 @@ public:
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
-    bool DeviceOpen() const { return open_; }
+    bool DeviceOpen() const { return device_ != 0; }
 
     double ClipLength(const engine::Clip& clip) override;
     void Play(const engine::AudioSource& source, const engine::Clip& clip, bool loop) override;
@@ -40,24 +44,37 @@ public:
     static constexpr int OneShotChannels = 16;
 
 private:
+    using Samples = std::vector<Sint16>; // interleaved, in the device's rate and channels
     struct SourceChannel {
         const engine::AudioSource* owner = nullptr;
         uint64_t lastUse = 0;
     };
-    Mix_Chunk* Chunk(const std::string& name);
+    // What the audio thread reads; changed only with the device locked.
+    struct Channel {
+        const Samples* clip = nullptr; // null: silent
+        size_t position = 0;
+        bool loop = false;
+        int volume = 128; // of 128
+        uint64_t started = 0;
+    };
+    const Samples* Chunk(const std::string& name);
     int ChannelFor(const engine::AudioSource& source);
-    static int Volume(float volume);
+    bool Playing(int channel) const;
+    void Start(int channel, const Samples& clip, float volume, bool loop);
+    void Halt(int channel);
+    static void Fill(void* self, Uint8* stream, int bytes);
 
     std::filesystem::path folder_;
     LogLine log_;
-    bool open_ = false;      // usable: sounds are played
-    bool mixerOpen_ = false; // SDL_mixer's device is open
     bool audioSubsystem_ = false;
-    int frequency_ = 0, channels_ = 0, bytesPerSample_ = 0;
-    std::map<std::string, Mix_Chunk*, std::less<>> chunks_; // null: could not be loaded
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec spec_{};
+    std::map<std::string, std::unique_ptr<Samples>, std::less<>> chunks_; // null: could not be loaded
     std::map<std::string, double, std::less<>> headerLengths_;
     std::array<SourceChannel, SourceChannels> sources_{};
-    uint64_t uses_ = 0;
+    std::array<Channel, SourceChannels + OneShotChannels> channels_{};
+    std::vector<int32_t> sum_; // the audio thread's mixing room, one device buffer
+    uint64_t uses_ = 0, starts_ = 0;
 };
 
 } // namespace sdl
