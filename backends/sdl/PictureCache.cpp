@@ -134,26 +134,45 @@ RasterJob PictureCache::JobFor(std::string_view file, const Entry& entry, int wi
     return job;
 }
 
-PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, RasterJob& job) {
-    if (!job.cacheProblem.empty() && !cacheProblemSaid_) {
-        // Only speed is lost: the pictures are rasterised again on the next start.
-        cacheProblemSaid_ = true;
-        if (log_)
-            log_("pictures: the raster cache in " + disk_.Folder().string() + " cannot be written (" +
-                 job.cacheProblem + "); pictures are rasterised on every start");
+void PictureCache::SayCacheProblem(const std::string& problem) {
+    if (problem.empty() || cacheProblemSaid_)
+        return;
+    // Only speed is lost: the pictures are rasterised again on the next start.
+    cacheProblemSaid_ = true;
+    if (log_)
+        log_("pictures: the raster cache in " + disk_.Folder().string() + " cannot be written (" + problem +
+             "); pictures are rasterised on every start");
+}
+
+void PictureCache::Store(RasterJob& job) {
+    SDL_Surface* pixels = std::exchange(job.pixels, nullptr);
+    if (!job.fresh || !disk_.Enabled()) {
+        SDL_FreeSurface(pixels);
+        return;
     }
-    SDL_Surface* surface = std::exchange(job.pixels, nullptr);
-    if (!surface) {
+    if (workers_) {
+        workers_->Write(job.file, job.key, pixels);
+        return;
+    }
+    SayCacheProblem(disk_.Write(job.file, job.key, *pixels));
+    SDL_FreeSurface(pixels);
+}
+
+PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJob& job) {
+    if (!job.pixels) {
         Report(entry, job.file, job.problem);
         return nullptr;
     }
     const int width = job.width, height = job.height;
     const std::string_view file = job.file;
-    if (look == Look::Locked)
-        Darken(*surface);
+    // The job's pixels stay as rasterised, for the disk cache: a locked look darkens a copy.
+    SDL_Surface* darkened = look == Look::Locked ? SDL_DuplicateSurface(job.pixels) : nullptr;
+    if (darkened)
+        Darken(*darkened);
+    SDL_Surface* surface = darkened ? darkened : job.pixels;
     Sprite sprite{nullptr, surface->w, surface->h, Opaque(*surface)};
     sprite.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+    SDL_FreeSurface(darkened);
     if (!sprite.texture) {
         Report(entry, file,
                "no texture of " + std::to_string(width) + "x" + std::to_string(height) + " (" +
@@ -226,6 +245,7 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
             RasterJob job = JobFor(entries_.find(file)->first, entry, width, height);
             RunRasterJob(job, disk_);
             chosen = Keep(entry, look, job);
+            Store(job);
             if (!chosen)
                 return nullptr;
         }
@@ -264,11 +284,13 @@ void PictureCache::FinishBatch() {
         Noted& noted = batch[order[i]];
         if (!noted.entry->failed)
             Keep(*noted.entry, noted.look, sorted[i]);
-        SDL_FreeSurface(sorted[i].pixels);
+        Store(sorted[i]);
     }
 }
 
 void PictureCache::EndFrame() {
+    if (workers_)
+        SayCacheProblem(workers_->TakeWriteProblem());
     settling_.NextFrame();
     ++frame_;
     if (frame_ % kSweepEvery != 0)

@@ -90,8 +90,11 @@ private:
     };
     Entry& Load(std::string_view file);
     RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
-    // Uploads the job's pixels (freeing them) as a new size of the entry.
-    Variant* Keep(Entry& entry, Look look, RasterJob& job);
+    // Uploads the job's pixels as a new size of the entry.
+    Variant* Keep(Entry& entry, Look look, const RasterJob& job);
+    // Hands fresh pixels to the disk cache (written by a worker when there are workers), else frees them.
+    void Store(RasterJob& job);
+    void SayCacheProblem(const std::string& problem);
     void Report(Entry& entry, std::string_view file, const std::string& problem);
 
     SDL_Renderer* renderer_;

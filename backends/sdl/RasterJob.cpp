@@ -30,7 +30,7 @@ void RunRasterJob(RasterJob& job, const RasterDiskCache& disk) {
         job.problem = std::string("cannot be converted (") + SDL_GetError() + ")";
         return;
     }
-    job.cacheProblem = disk.Write(job.file, job.key, *job.pixels);
+    job.fresh = true;
 }
 
 } // namespace sdl

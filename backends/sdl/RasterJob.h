@@ -10,8 +10,8 @@
 namespace sdl {
 
 // Making one picture's pixels at one size: from the disk cache when it holds them, else by rasterising
-// the SVG (and then keeping the result there). Only memory and files are touched, never the renderer, so
-// a job runs on the main thread or a worker alike.
+// the SVG (fresh pixels, for the caller to keep in the cache once they are drawn). Only memory and files
+// are touched, never the renderer, so a job runs on the main thread or a worker alike.
 struct RasterJob {
     std::string_view file;            // the picture's name, for the cache's entry
     const std::string* svg = nullptr; // its bytes; they outlive the job
@@ -20,7 +20,7 @@ struct RasterJob {
 
     SDL_Surface* pixels = nullptr; // ARGB8888, the caller's to free; null when the picture cannot be drawn
     std::string problem;           // why not
-    std::string cacheProblem;      // why the disk cache could not keep a fresh raster
+    bool fresh = false;            // rasterised now, not read from the disk cache
 };
 
 void RunRasterJob(RasterJob& job, const RasterDiskCache& disk);

@@ -1,5 +1,7 @@
 #include "backends/sdl/RasterWorkers.h"
 
+#include <utility>
+
 namespace sdl {
 
 RasterWorkers::~RasterWorkers() {
@@ -10,6 +12,28 @@ RasterWorkers::~RasterWorkers() {
     jobsReady_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
+    for (Pending& pending : writes_)
+        SDL_FreeSurface(pending.pixels);
+}
+
+void RasterWorkers::StartThreads() {
+    if (workers_.empty())
+        for (int i = 0; i < threads_; ++i)
+            workers_.emplace_back([this] { Work(); });
+}
+
+void RasterWorkers::Write(std::string_view file, uint64_t key, SDL_Surface* pixels) {
+    StartThreads();
+    {
+        std::lock_guard lock(mutex_);
+        writes_.push_back({std::string(file), key, pixels});
+    }
+    jobsReady_.notify_one();
+}
+
+std::string RasterWorkers::TakeWriteProblem() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(writeProblem_, {});
 }
 
 RasterJob* RasterWorkers::Take() {
@@ -22,22 +46,32 @@ RasterJob* RasterWorkers::Take() {
 void RasterWorkers::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        jobsReady_.wait(lock, [&] { return stopping_ || next_ < batch_.size(); });
+        jobsReady_.wait(lock, [&] { return stopping_ || next_ < batch_.size() || !writes_.empty(); });
         if (stopping_)
             return;
-        RasterJob* job = Take();
+        // A batch holds up a frame: its jobs go first.
+        if (RasterJob* job = Take()) {
+            lock.unlock();
+            RunRasterJob(*job, disk_);
+            lock.lock();
+            if (--running_ == 0 && next_ >= batch_.size())
+                batchDone_.notify_all();
+            continue;
+        }
+        Pending pending = writes_.front();
+        writes_.pop_front();
         lock.unlock();
-        RunRasterJob(*job, disk_);
+        std::string problem = disk_.Write(pending.file, pending.key, *pending.pixels);
+        SDL_FreeSurface(pending.pixels);
         lock.lock();
-        if (--running_ == 0 && next_ >= batch_.size())
-            batchDone_.notify_all();
+        if (!problem.empty() && writeProblem_.empty())
+            writeProblem_ = std::move(problem);
     }
 }
 
 void RasterWorkers::RunAll(std::span<RasterJob> jobs) {
-    if (jobs.size() > 1 && workers_.empty())
-        for (int i = 0; i < threads_; ++i)
-            workers_.emplace_back([this] { Work(); });
+    if (jobs.size() > 1)
+        StartThreads();
     std::unique_lock lock(mutex_);
     batch_ = jobs;
     next_ = 0;

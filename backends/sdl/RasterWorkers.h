@@ -1,8 +1,11 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -12,8 +15,10 @@ namespace sdl {
 
 // A fixed number of threads that run raster jobs beside the main thread. RunAll hands out a batch and
 // takes jobs itself until none is left, then waits for the workers' last ones, so no job outlives the
-// call and the workers hold nothing between batches. The threads start with the first batch of two
-// jobs or more, and stop and join when this goes.
+// call. Between batches the workers write fresh rasters to the disk cache (encoding a PNG and syncing
+// it to disk would otherwise hold up the frame that needs the picture). The threads start with the first
+// batch of two jobs or the first write, and stop and join when this goes: a write under way is finished,
+// those not begun are dropped (the cache only costs a raster on the next start).
 class RasterWorkers {
 public:
     RasterWorkers(int threads, const RasterDiskCache& disk) : threads_(threads), disk_(disk) {}
@@ -22,8 +27,18 @@ public:
     RasterWorkers& operator=(const RasterWorkers&) = delete;
 
     void RunAll(std::span<RasterJob> jobs);
+    // Keeps fresh pixels in the disk cache, on a worker; takes them and frees them once written.
+    void Write(std::string_view file, uint64_t key, SDL_Surface* pixels);
+    // Why a write failed, the first time one did since the last call; empty otherwise.
+    std::string TakeWriteProblem();
 
 private:
+    struct Pending {
+        std::string file;
+        uint64_t key;
+        SDL_Surface* pixels;
+    };
+    void StartThreads();
     void Work();
     // The next job of the batch, or null when all are handed out; called with mutex_ held.
     RasterJob* Take();
@@ -35,6 +50,8 @@ private:
     std::condition_variable jobsReady_, batchDone_;
     std::span<RasterJob> batch_;
     size_t next_ = 0, running_ = 0;
+    std::deque<Pending> writes_;
+    std::string writeProblem_;
     bool stopping_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 
@@ -37,6 +38,7 @@ protected:
     struct Made {
         std::string pixels; // empty when there were none
         std::string problem, cacheProblem;
+        bool fresh = false; // rasterised, not read from the cache
     };
     // One job for the game's picture at width x height through the cache.
     Made Make(const sdl::RasterDiskCache& disk, const char* file, int width, int height) {
@@ -50,7 +52,9 @@ protected:
         job.width = width;
         job.height = height;
         sdl::RunRasterJob(job, disk);
-        Made made{job.pixels ? Bytes(job.pixels) : "", job.problem, job.cacheProblem};
+        Made made{job.pixels ? Bytes(job.pixels) : "", job.problem, "", job.fresh};
+        if (job.fresh)
+            made.cacheProblem = disk.Write(file, job.key, *job.pixels);
         SDL_FreeSurface(job.pixels);
         return made;
     }
@@ -78,7 +82,9 @@ TEST_F(RasterCacheTest, AHitGivesTheSamePixelsAsAFreshRasterAndIsReadAsItStands)
         ASSERT_FALSE(fresh.pixels.empty()) << c.file << ": " << fresh.problem;
         EXPECT_EQ(Make(disk, c.file, c.width, c.height).pixels, fresh.pixels) << c.file << ", the first time";
         ASSERT_TRUE(fs::exists(Entry(c.file, c.width, c.height))) << c.file;
-        EXPECT_EQ(Make(disk, c.file, c.width, c.height).pixels, fresh.pixels) << c.file << ", from the cache";
+        const Made hit = Make(disk, c.file, c.width, c.height);
+        EXPECT_FALSE(hit.fresh) << c.file;
+        EXPECT_EQ(hit.pixels, fresh.pixels) << c.file << ", from the cache";
     }
     // Another picture's entry of the right size in its place is what comes back: the hit is a read.
     const fs::path coin = Entry("coin.svg", 45, 45);
@@ -122,6 +128,7 @@ TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
     for (const Case& c : cases) {
         WriteBytes(entry, c.bytes);
         const Made again = Make(disk, "coin.svg", 45, 45);
+        EXPECT_TRUE(again.fresh) << c.damage;
         EXPECT_TRUE(again.pixels == fresh.pixels) << c.damage;
         EXPECT_EQ(again.cacheProblem, "") << c.damage;
         EXPECT_TRUE(ReadBytes(entry) == good) << c.damage << ": replaced by the fresh raster";
@@ -151,13 +158,13 @@ TEST_F(RasterCacheTest, KeepsAFewSizesOfAPictureAndNoneFromItsOlderBytes) {
         << "the newest is kept";
 }
 
-TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsStillDrawn) {
-    WriteBytes(temp.Path() / "file", "a file, not a folder");
-    sdl::OffscreenTarget target(64, 64);
-    std::vector<std::string> lines;
-    sdl::PictureCache cache(target.Renderer(), kArt, [&](const std::string& line) { lines.push_back(line); },
-                            {temp.Path() / "file" / "pictures", 2});
-    for (int frame = 0; frame < 2; ++frame) {
+// Frames of a window's cache with workers until `done` holds, for at most two seconds: the workers
+// write the cache between batches.
+template <class Done> bool FramesUntil(sdl::PictureCache& cache, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         cache.BeginBatch();
         for (const char* file : {"coin.svg", "logo.svg", "panel.svg"})
             cache.Get(file, sdl::Look::Normal, 40, 40);
@@ -165,9 +172,52 @@ TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsS
         for (const char* file : {"coin.svg", "logo.svg", "panel.svg"})
             EXPECT_NE(cache.Get(file, sdl::Look::Normal, 40, 40), nullptr) << file;
         cache.EndFrame();
+        SDL_Delay(5);
     }
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
+    return true;
+}
+
+TEST_F(RasterCacheTest, TheWorkersWriteTheCacheAfterTheFrameAndANextStartReadsIt) {
+    sdl::OffscreenTarget target(64, 64);
+    std::vector<std::string> lines;
+    const sdl::LogLine log = [&](const std::string& line) { lines.push_back(line); };
+    {
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {disk.Folder(), 2});
+        EXPECT_TRUE(FramesUntil(
+            cache, [&] { return fs::exists(disk.Folder()) && FilesIn(disk.Folder()).size() == 3; }));
+    }
+    EXPECT_FALSE(Make(disk, "logo.svg", 40, 40).fresh);
+    // A start that quits while its pictures are still being written leaves whole entries or none.
+    fs::remove_all(disk.Folder());
+    {
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {disk.Folder(), 2});
+        cache.BeginBatch();
+        for (const char* file : {"background.svg", "coin.svg", "logo.svg", "panel.svg"})
+            cache.Get(file, sdl::Look::Locked, 300, 300);
+        cache.FinishBatch();
+    }
+    if (fs::exists(disk.Folder()))
+        for (const std::string& name : FilesIn(disk.Folder())) {
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+            EXPECT_FALSE(Make(disk, name.substr(0, name.find(".svg") + 4).c_str(), 300, 300).fresh) << name;
+        }
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
+TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsStillDrawn) {
+    WriteBytes(temp.Path() / "file", "a file, not a folder");
+    sdl::OffscreenTarget target(64, 64);
+    std::vector<std::string> lines;
+    const sdl::LogLine log = [&](const std::string& line) { lines.push_back(line); };
+    for (int workers : {0, 2}) {
+        lines.clear();
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {temp.Path() / "file" / "pictures", workers});
+        EXPECT_TRUE(FramesUntil(cache, [&] { return !lines.empty(); })) << workers;
+        int frames = 0;
+        EXPECT_TRUE(FramesUntil(cache, [&] { return ++frames > 20; }));
+        ASSERT_EQ(lines.size(), 1u) << workers;
+        EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
+    }
 }
 
 // Every picture of the game drawn from a cache that makes them on worker threads, and from one that
