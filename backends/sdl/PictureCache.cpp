@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 #include "backends/sdl/SvgCost.h"
@@ -58,8 +57,10 @@ double SizeDistance(const Sprite& s, int width, int height) {
 } // namespace
 
 PictureOptions WindowPictureOptions() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return {RasterDiskCache::DefaultFolder(), std::clamp(cores - 1, 1, 3)};
+    // One worker: a screen's first frame waits for about its largest picture (the background) rather than
+    // for all of them, and for no cache write. Each worker more rasterises beside the others with its own
+    // working memory and its own malloc arena, which raised the peak more than it shortened the frame.
+    return {RasterDiskCache::DefaultFolder(), 1};
 }
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log,

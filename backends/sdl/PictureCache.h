@@ -41,7 +41,7 @@ struct PictureOptions {
     int workers = 0;                 // threads beside the main one; none: all on the caller's thread
 };
 
-// A window's: the player's raster cache, and a worker for each core but one (at least one, at most three).
+// A window's: the player's raster cache and one worker.
 PictureOptions WindowPictureOptions();
 
 class PictureCache {
