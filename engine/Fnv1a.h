@@ -1,6 +1,7 @@
 #pragma once
 // FNV-1a (64 bits): a quick fingerprint of bytes, for telling whether something changed between two
-// frames. Not for anything kept on disk or sent anywhere, nor against a deliberate collision.
+// frames, or which bytes a file on the player's own disk was made from (the raster cache's key). Not for
+// anything sent anywhere, nor against a deliberate collision.
 #include <cstddef>
 #include <cstdint>
 
