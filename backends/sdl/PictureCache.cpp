@@ -83,8 +83,6 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
 }
 
 PictureCache::~PictureCache() {
-    for (Noted& noted : batch_)
-        SDL_FreeSurface(noted.job.pixels);
     for (auto& [name, entry] : entries_)
         for (auto& v : entry.variants)
             SDL_DestroyTexture(v.sprite.texture);
@@ -259,34 +257,25 @@ void PictureCache::FinishBatch() {
     batching_ = false;
     if (batch_.empty())
         return;
+    // The largest first, so that the last job to start is a short one.
+    std::stable_sort(batch_.begin(), batch_.end(), [](const Noted& a, const Noted& b) {
+        return int64_t{a.job.width} * a.job.height > int64_t{b.job.width} * b.job.height;
+    });
     std::vector<RasterJob> jobs;
     jobs.reserve(batch_.size());
     for (Noted& noted : batch_)
         jobs.push_back(std::move(noted.job));
-    // The largest first, so that the last job to start is a short one.
-    std::vector<size_t> order(jobs.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return int64_t{jobs[a].width} * jobs[a].height > int64_t{jobs[b].width} * jobs[b].height;
-    });
-    std::vector<RasterJob> sorted;
-    sorted.reserve(jobs.size());
-    for (size_t i : order)
-        sorted.push_back(std::move(jobs[i]));
-    std::vector<Noted> batch = std::move(batch_);
-    batch_.clear();
     if (workers_)
-        workers_->RunAll(sorted);
+        workers_->RunAll(jobs);
     else
-        for (RasterJob& job : sorted)
+        for (RasterJob& job : jobs)
             RunRasterJob(job, disk_);
-    for (size_t i = 0; i < order.size(); ++i) {
-        Noted& noted = batch[order[i]];
-        if (!noted.entry->failed)
-            Keep(*noted.entry, noted.look, sorted[i]);
-        Store(sorted[i]);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!batch_[i].entry->failed)
+            Keep(*batch_[i].entry, batch_[i].look, jobs[i]);
+        Store(jobs[i]);
     }
+    batch_.clear();
 }
 
 void PictureCache::EndFrame() {
