@@ -4,6 +4,13 @@
 
 namespace sdl {
 
+RasterWorkers::RasterWorkers(int threads, const RasterDiskCache& disk) : threads_(threads), disk_(disk) {
+    // The formats of the rasteriser's and the decoder's surfaces and of the pictures' pixels stay made
+    // while the workers run. Else SDL makes and frees a format as surfaces come and go on any thread,
+    // behind a lock of its own that a thread checker cannot see, and each of its runs reports races.
+    formats_ = {SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32), SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)};
+}
+
 RasterWorkers::~RasterWorkers() {
     {
         std::lock_guard lock(mutex_);
@@ -14,6 +21,8 @@ RasterWorkers::~RasterWorkers() {
         worker.join();
     for (Pending& pending : writes_)
         SDL_FreeSurface(pending.pixels);
+    for (SDL_PixelFormat* format : formats_)
+        SDL_FreeFormat(format);
 }
 
 void RasterWorkers::StartThreads() {

@@ -1,4 +1,7 @@
 #pragma once
+#include <SDL2/SDL_pixels.h>
+
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,7 +24,7 @@ namespace sdl {
 // those not begun are dropped (the cache only costs a raster on the next start).
 class RasterWorkers {
 public:
-    RasterWorkers(int threads, const RasterDiskCache& disk) : threads_(threads), disk_(disk) {}
+    RasterWorkers(int threads, const RasterDiskCache& disk);
     ~RasterWorkers();
     RasterWorkers(const RasterWorkers&) = delete;
     RasterWorkers& operator=(const RasterWorkers&) = delete;
@@ -45,6 +48,7 @@ private:
 
     int threads_;
     const RasterDiskCache& disk_;
+    std::array<SDL_PixelFormat*, 2> formats_{};
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable jobsReady_, batchDone_;
