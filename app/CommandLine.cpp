@@ -72,7 +72,8 @@ int RunCommandLine(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "Quit by itself after this many seconds (0 to 86400; 0: never)");
     cli.add_flag(
         "--timing", timing,
-        "On quitting, print the time to the first presented frame, frames presented and the longest frame");
+        "On quitting, print the time to the first presented frame, frames stepped and presented, and the "
+        "longest frame");
     cli.add_flag("--autoplay", autoplay,
                  "In the window: strike the wood halves by itself, ten times a second (for measuring)");
     cli.add_option("--screen", screen, "The screen to open on: 0 the main menu, 1 the play screen")

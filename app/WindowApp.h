@@ -11,7 +11,7 @@ struct WindowOptions {
     std::filesystem::path dataDir;
     int firstScreen = 0;
     double seconds = 0;  // quit by itself after this many seconds of running; 0: until the window closes
-    bool timing = false; // on quitting, print one line: startup, frames presented, longest frame
+    bool timing = false; // on quitting, print one line: startup, frames stepped and presented, longest frame
     std::vector<std::string> settings; // KEY=VALUE, over data/settings.json and the user's settings file
     bool autoplay = false;             // strike the play screen's wood halves by itself (app/AutoPlay.h)
     bool verbose = false; // the game's log lines to stderr too (they always go to the state folder's log)

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "app/AutoPlay.h"
@@ -14,6 +15,7 @@
 #include "backends/sdl/GameServicesOverlay.h"
 #include "backends/sdl/InputMapper.h"
 #include "backends/sdl/OverlayInput.h"
+#include "backends/sdl/RedrawEvents.h"
 #include "backends/sdl/SceneRenderer.h"
 #include "backends/sdl/WindowState.h"
 #include "config/ScreenLoader.h"
@@ -25,9 +27,10 @@ namespace {
 constexpr const char* kFont = "DejaVuSans-Bold.ttf";
 
 // Hands the events since the last frame to the window, the overlays, the input and the game; true when
-// the player closed the window. Focus and visibility changes reach the game as pause and resume.
+// the player closed the window. Focus and visibility changes reach the game as pause and resume, and
+// make the scene draw its next frame whatever it holds.
 bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput& overlays,
-                sdl::InputMapper& input, engine::Engine& engine, bool& paused) {
+                sdl::InputMapper& input, engine::Engine& engine, sdl::SceneRenderer& scene, bool& paused) {
     bool closed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -35,6 +38,8 @@ bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput&
             closed = true;
         } else if (event.type == SDL_WINDOWEVENT) {
             window.Handle(event.window);
+            if (sdl::NeedsRedraw(event.window))
+                scene.Invalidate();
             if (auto nowPaused = state.Handle(event.window); nowPaused && *nowPaused != paused) {
                 if (*nowPaused)
                     input.ReleaseAll(engine.GetInput());
@@ -49,6 +54,19 @@ bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput&
         }
     }
     return closed;
+}
+
+// Where the services' screens can draw: a services screen or a video anywhere, a banner in its strip.
+std::optional<SDL_Rect> OverlayArea(const desktop::LocalAdNetwork::View& ad,
+                                    const desktop::GameServicesScreen& screen) {
+    if (ad.video || screen.open != desktop::GameServicesScreen::Kind::None)
+        return std::nullopt;
+    if (!ad.banner)
+        return SDL_Rect{0, 0, 0, 0};
+    const auto left = static_cast<int>(std::floor(ad.bannerRect.x)) - 1;
+    const auto top = static_cast<int>(std::floor(ad.bannerRect.y)) - 1;
+    return SDL_Rect{left, top, static_cast<int>(std::ceil(ad.bannerRect.x + ad.bannerRect.w)) + 1 - left,
+                    static_cast<int>(std::ceil(ad.bannerRect.y + ad.bannerRect.h)) + 1 - top};
 }
 
 } // namespace
@@ -77,7 +95,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 loopStart = SDL_GetPerformanceCounter();
 
-    // The services' screens go into the scene's composed frame, so an unchanged window costs a copy.
+    // The services' screens are drawn over the scene and count in its fingerprint, so a window where
+    // nothing changed is neither drawn nor presented.
     desktop::LocalAdNetwork::View adView;
     desktop::GameServicesScreen servicesScreen;
     uint64_t renders = 0;
@@ -94,8 +113,10 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         game.ads->FillView(pixelsWide, pixelsHigh, adView);
         servicesScreen = game.gameServices->Screen();
         overlay.fingerprint = OverlayFingerprint(adView, servicesScreen, ++renders);
-        scene.Draw(engine.GetWorld(), sdl::BannerStrip::Of(adView, pixelsHigh).Fit(pixelsWide, pixelsHigh),
-                   &overlay);
+        overlay.area = OverlayArea(adView, servicesScreen);
+        if (!scene.Draw(engine.GetWorld(),
+                        sdl::BannerStrip::Of(adView, pixelsHigh).Fit(pixelsWide, pixelsHigh), &overlay))
+            return;
         SDL_RenderPresent(renderer.renderer);
         if (stats.presented++ == 0 && launch.processAge)
             stats.startup =
@@ -122,7 +143,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         if (options.autoplay && !paused)
             autoplay.Step(engine);
         const bool wasPaused = paused;
-        closing = PumpEvents(window, state, overlays, input, engine, paused) || closing;
+        closing = PumpEvents(window, state, overlays, input, engine, scene, paused) || closing;
         game.notifications->SetInBackground(paused);
         if (options.seconds > 0 && static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
             closing = true;
@@ -168,6 +189,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         // had the notice (and saved what it keeps).
         if (paused && !wasPaused)
             game.prefs.Flush();
+        ++stats.stepped;
         if (frame++ == 0)
             stats.firstFrame = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
         if (closing || engine.QuitRequested())

@@ -11,7 +11,7 @@ namespace engine {
 enum class FillMethod { Horizontal, Vertical, Radial };
 
 // A picture drawn in its object's rectangle, with a fill amount for meters.
-class Image : public Component {
+class Image final : public Component {
 public:
     static constexpr const char* TypeName = "Image";
 

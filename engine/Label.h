@@ -8,7 +8,7 @@ namespace engine {
 
 enum class TextAlign { Left, Center, Right };
 
-class Label : public Component {
+class Label final : public Component {
 public:
     static constexpr const char* TypeName = "Label";
 

@@ -27,7 +27,7 @@ struct Particle {
 
 // A burst of particles; Play() starts it with every sub-effect below it. Its particles live in a pool
 // sized at creation, so playing allocates nothing.
-class Particles : public Component {
+class Particles final : public Component {
 public:
     static constexpr const char* TypeName = "Particles";
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "backends/sdl/FillGeometry.h"
 #include "engine/GameObject.h"
@@ -19,6 +21,43 @@ constexpr float kDegrees = 3.14159265358979f / 180.f;
 
 Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(engine::Clamp01(value) * 255.f));
+}
+
+// The whole pixels a drawing can touch, a pixel wider each way for the rounding of its edges.
+SDL_Rect Around(const SDL_Rect& r) {
+    return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+template <class Points> SDL_Rect AroundPoints(const Points& points, size_t count) {
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (size_t i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y), y1 = std::max(y1, points[i].y);
+    }
+    const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+    return Around({left, top, static_cast<int>(std::ceil(x1)) - left, static_cast<int>(std::ceil(y1)) - top});
+}
+
+// dst turned by angle degrees about centre (relative to dst).
+SDL_Rect AroundTurned(const SDL_FRect& dst, float angle, SDL_FPoint centre) {
+    const float c = std::cos(angle * kDegrees), s = std::sin(angle * kDegrees);
+    const float px = dst.x + centre.x, py = dst.y + centre.y;
+    std::array<SDL_FPoint, 4> corners{};
+    const float xs[] = {dst.x, dst.x + dst.w}, ys[] = {dst.y, dst.y + dst.h};
+    for (size_t i = 0; i < 4; ++i) {
+        const float lx = xs[i % 2] - px, ly = ys[i / 2] - py;
+        corners[i] = {px + lx * c - ly * s, py + lx * s + ly * c};
+    }
+    // The software renderer turns into a surface of its own rounding: a pixel more.
+    const SDL_Rect r = AroundPoints(corners, corners.size());
+    return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+template <size_t N> SDL_Rect AroundVertices(const std::array<SDL_Vertex, N>& v, size_t count) {
+    std::array<SDL_FPoint, N> points{};
+    for (size_t i = 0; i < count; ++i)
+        points[i] = v[i].position;
+    return AroundPoints(points, count);
 }
 
 SDL_Color ToColour(const engine::Color& c) {
@@ -49,55 +88,180 @@ void SetTextureColour(SDL_Texture* texture, SDL_Color colour, bool opaque) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
                              const std::filesystem::path& fontFile, LogLine log, PictureOptions pictures)
     : renderer_(renderer), pictures_(renderer, artFolder, log, std::move(pictures)),
-      texts_(renderer, fontFile, log) {}
-
-SceneRenderer::~SceneRenderer() {
-    if (frame_)
-        SDL_DestroyTexture(frame_);
+      texts_(renderer, fontFile, log), mirrored_(renderer) {
+    SDL_RendererInfo info{};
+    keepsPixels_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
 
-void SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay) {
+SceneRenderer::~SceneRenderer() {
+    if (layer_)
+        SDL_DestroyTexture(layer_);
+}
+
+bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay) {
     box_ = box;
     area_ = box_.Area();
-    SDL_Texture* frame = Frame(box_.width, box_.height);
-    if (frame) {
-        // What this frame would draw, only noted (the pictures it needs are made together at the end,
-        // the texts as they come); a texture freed since may have left its address to another, so the
-        // counts of frees count too.
-        noting_ = true;
-        fingerprint_ = {};
-        Noted(box_.width, box_.height, box_.scale, box_.offsetX, box_.offsetY);
-        pictures_.BeginBatch();
+    // What this frame would draw, only noted (the pictures it needs are made together at the end, the
+    // texts as they come). Pictures made then are noted again: the list must be what is drawn.
+    std::swap(items_, lastItems_);
+    std::swap(bounds_, lastBounds_);
+    noting_ = true;
+    items_.clear();
+    bounds_.clear();
+    const uint64_t before = pictures_.TextureCount() + pictures_.Freed();
+    pictures_.BeginBatch();
+    DrawRoots(world);
+    pictures_.FinishBatch();
+    if (pictures_.TextureCount() + pictures_.Freed() != before) {
+        items_.clear();
+        bounds_.clear();
         DrawRoots(world);
-        pictures_.FinishBatch();
-        noting_ = false;
-        const uint64_t freed[] = {pictures_.Freed(), texts_.Freed(), overlay ? overlay->fingerprint : 0};
-        Note(freed, sizeof freed);
     }
-    if (!frame || !frameDrawn_ || fingerprint_.Value() != drawnFingerprint_) {
-        if (frame)
-            SDL_SetRenderTarget(renderer_, frame);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderSetClipRect(renderer_, &area_);
-        DrawRoots(world);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        if (overlay && overlay->draw)
-            overlay->draw();
-        drawnFingerprint_ = fingerprint_.Value();
-        frameDrawn_ = frame != nullptr;
-    }
-    if (frame) {
-        // Into the part of the output the frame was composed for (all of it, unless the window on the
-        // screen is smaller than the renderer holds).
-        SDL_SetRenderTarget(renderer_, nullptr);
-        const SDL_Rect target{0, 0, box_.width, box_.height};
-        SDL_RenderCopy(renderer_, frame, nullptr, &target);
+    noting_ = false;
+    const auto unlike = std::mismatch(items_.begin(), items_.end(), lastItems_.begin(), lastItems_.end());
+    const auto shared = static_cast<size_t>(unlike.first - items_.begin());
+    shared_[sharedAt_++ % shared_.size()] = shared;
+    const size_t still = *std::min_element(shared_.begin(), shared_.end());
+
+    engine::Fnv1a setting;
+    const uint64_t parts[] = {PrefixFingerprint(0), overlay ? overlay->fingerprint : 0};
+    setting.Add(parts, sizeof parts);
+    engine::Fnv1a frame;
+    const uint64_t whole[] = {setting.Value(), PrefixFingerprint(items_.size())};
+    frame.Add(whole, sizeof whole);
+    const bool unchanged = drawnValid_ && frame.Value() == drawn_;
+    if (!unchanged) {
+        // The layer holds the items that have stood still for a few frames; one alone (a background) is
+        // no cheaper copied from it than drawn.
+        bool layered = layer_ && layerWidth_ == box_.width && layerHeight_ == box_.height &&
+                       layerCount_ <= items_.size() && PrefixFingerprint(layerCount_) == layerPrint_;
+        Parts parts;
+        bool patch =
+            keepsPixels_ && drawnValid_ && setting.Value() == drawnSetting_ && ChangedParts(shared, parts);
+        if (still >= 2 && still > (layered ? layerCount_ : 0))
+            if (SDL_Texture* layer = Layer(box_.width, box_.height)) {
+                SDL_SetRenderTarget(renderer_, layer);
+                DrawItems(world, 0, still);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                layerCount_ = still;
+                layerPrint_ = PrefixFingerprint(still);
+                layered = true;
+                patch = false;
+                ++layersComposed_;
+            }
+        if (!patch) {
+            // All of the part of the output the layer was composed for (all of it, unless the window on
+            // the screen is smaller than the renderer holds).
+            parts.rects[0] = {0, 0, box_.width, box_.height};
+            parts.count = 1;
+        }
+        for (size_t i = 0; i < parts.count; ++i) {
+            const SDL_Rect& target = parts.rects[i];
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            if (layered)
+                SDL_RenderCopy(renderer_, layer_, &target, &target);
+            else if (patch)
+                SDL_RenderFillRect(renderer_, &target);
+            else
+                SDL_RenderClear(renderer_);
+            SDL_Rect inside{};
+            if (SDL_IntersectRect(&target, &area_, &inside)) {
+                SDL_RenderSetClipRect(renderer_, &inside);
+                drawIndex_ = 0;
+                drawFrom_ = layered ? layerCount_ : 0;
+                drawUntil_ = SIZE_MAX;
+                patching_ = patch;
+                patch_ = inside;
+                DrawRoots(world);
+                patching_ = false;
+            }
+            SDL_RenderSetClipRect(renderer_, patch ? &target : nullptr);
+            if (overlay && overlay->draw &&
+                (!patch || !overlay->area || SDL_HasIntersection(&*overlay->area, &target)))
+                overlay->draw();
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        drawn_ = frame.Value();
+        drawnSetting_ = setting.Value();
+        drawnValid_ = true;
     }
     pictures_.EndFrame();
     texts_.EndFrame();
+    return !unchanged;
+}
+
+bool SceneRenderer::ChangedParts(size_t shared, Parts& parts) const {
+    // Items past the first difference that end both lists alike were not touched in between.
+    const size_t now = items_.size(), before = lastItems_.size();
+    size_t ends = 0;
+    while (ends < now - shared && ends < before - shared &&
+           items_[now - 1 - ends] == lastItems_[before - 1 - ends])
+        ++ends;
+    const SDL_Rect whole{0, 0, box_.width, box_.height};
+    parts.count = 0;
+    auto add = [&](const SDL_Rect& bounds) {
+        SDL_Rect rect{};
+        if (!SDL_IntersectRect(&bounds, &whole, &rect))
+            return;
+        // Into a part it touches, else a part of its own while there are some left, else the part it
+        // grows least.
+        size_t into = parts.count;
+        for (size_t i = 0; i < parts.count && into == parts.count; ++i)
+            if (SDL_HasIntersection(&parts.rects[i], &rect))
+                into = i;
+        if (into == parts.count && parts.count < parts.rects.size()) {
+            parts.rects[parts.count++] = rect;
+            return;
+        }
+        if (into == parts.count) {
+            int64_t least = INT64_MAX;
+            for (size_t i = 0; i < parts.count; ++i) {
+                SDL_Rect grown{};
+                SDL_UnionRect(&parts.rects[i], &rect, &grown);
+                const int64_t growth =
+                    int64_t{grown.w} * grown.h - int64_t{parts.rects[i].w} * parts.rects[i].h;
+                if (growth < least) {
+                    least = growth;
+                    into = i;
+                }
+            }
+        }
+        SDL_UnionRect(&parts.rects[into], &rect, &parts.rects[into]);
+    };
+    if (now == before) {
+        // The same items in the same order: only those that differ, where they were and where they are.
+        for (size_t i = shared; i < now - ends; ++i)
+            if (items_[i] != lastItems_[i]) {
+                add(bounds_[i]);
+                add(lastBounds_[i]);
+            }
+    } else {
+        for (size_t i = shared; i < now - ends; ++i)
+            add(bounds_[i]);
+        for (size_t i = shared; i < before - ends; ++i)
+            add(lastBounds_[i]);
+    }
+    // Beyond half the frame, drawing it whole costs about the same.
+    int64_t area = 0;
+    for (size_t i = 0; i < parts.count; ++i)
+        area += int64_t{parts.rects[i].w} * parts.rects[i].h;
+    return area * 2 <= int64_t{whole.w} * whole.h;
+}
+
+void SceneRenderer::DrawItems(const engine::World& world, size_t from, size_t until) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &area_);
+    drawIndex_ = 0;
+    drawFrom_ = from;
+    drawUntil_ = until;
+    DrawRoots(world);
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::DrawRoots(const engine::World& world) {
@@ -105,14 +269,14 @@ void SceneRenderer::DrawRoots(const engine::World& world) {
         DrawObject(*root, {0, 0});
 }
 
-SDL_Texture* SceneRenderer::Frame(int width, int height) {
-    if (frame_ && frameWidth_ == width && frameHeight_ == height)
-        return frame_;
-    if (frame_)
-        SDL_DestroyTexture(frame_);
-    frame_ = nullptr;
-    frameDrawn_ = false;
-    if (frameFailed_)
+SDL_Texture* SceneRenderer::Layer(int width, int height) {
+    if (layer_ && layerWidth_ == width && layerHeight_ == height)
+        return layer_;
+    if (layer_)
+        SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerCount_ = 0;
+    if (layerFailed_)
         return nullptr;
     // In the window's own pixel format, so the copy to it converts nothing.
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
@@ -120,19 +284,45 @@ SDL_Texture* SceneRenderer::Frame(int width, int height) {
     if (format == SDL_PIXELFORMAT_UNKNOWN)
         format = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_RenderTargetSupported(renderer_))
-        frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!frame_) {
-        frameFailed_ = true;
+        layer_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!layer_) {
+        layerFailed_ = true;
         return nullptr;
     }
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-    frameWidth_ = width;
-    frameHeight_ = height;
-    return frame_;
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    layerWidth_ = width;
+    layerHeight_ = height;
+    return layer_;
 }
 
-void SceneRenderer::Note(const void* bytes, size_t size) {
-    fingerprint_.Add(bytes, size);
+void SceneRenderer::Note(uint64_t item, const SDL_Rect& bounds) {
+    items_.push_back(item);
+    bounds_.push_back(bounds);
+}
+
+uint64_t SceneRenderer::PrefixFingerprint(size_t count) const {
+    engine::Fnv1a print;
+    const float placement[] = {static_cast<float>(box_.width), static_cast<float>(box_.height), box_.scale,
+                               box_.offsetX, box_.offsetY};
+    print.Add(placement, sizeof placement);
+    print.Add(items_.data(), count * sizeof(uint64_t));
+    return print.Value();
+}
+
+void SceneRenderer::ShowsPicture(std::string_view name, Look look, const Sprite* sprite) {
+    engine::Fnv1a content;
+    content.Add(name.data(), name.size());
+    const int facts[] = {static_cast<int>(look), sprite ? sprite->width : 0, sprite ? sprite->height : 0};
+    content.Add(facts, sizeof facts);
+    content_ = content.Value();
+}
+
+void SceneRenderer::ShowsText(std::string_view text, engine::TextAlign align, const TextSprite& sprite) {
+    engine::Fnv1a content;
+    content.Add(text.data(), text.size());
+    const int facts[] = {static_cast<int>(align), sprite.pixelSize, sprite.width, sprite.height};
+    content.Add(facts, sizeof facts);
+    content_ = content.Value();
 }
 
 void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 origin) {
@@ -146,13 +336,17 @@ void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 or
                  -object.rotation,
                  object.scale.x < 0,
                  object.scale.y < 0};
+    // The drawn kinds are final classes: their exact type tells them apart, at a fraction of a
+    // dynamic_cast's cost over every component of every frame.
     for (const auto& component : object.Components()) {
-        if (const auto* image = dynamic_cast<const engine::Image*>(component.get()))
-            DrawImage(*image, at);
-        else if (const auto* label = dynamic_cast<const engine::Label*>(component.get()))
-            DrawLabel(*label, object, at);
-        else if (const auto* particles = dynamic_cast<const engine::Particles*>(component.get()))
-            DrawParticles(*particles, object, position);
+        const engine::Component& part = *component;
+        const std::type_info& kind = typeid(part);
+        if (kind == typeid(engine::Image))
+            DrawImage(static_cast<const engine::Image&>(part), at);
+        else if (kind == typeid(engine::Label))
+            DrawLabel(static_cast<const engine::Label&>(part), object, at);
+        else if (kind == typeid(engine::Particles))
+            DrawParticles(static_cast<const engine::Particles&>(part), object, position);
     }
     for (size_t i = 0; i < object.ChildCount(); ++i)
         DrawObject(*object.Child(i), position);
@@ -181,7 +375,9 @@ void SceneRenderer::DrawImage(const engine::Image& image, const Placement& place
             pictures_.Get(image.picture.name, look, std::max(1, Pixels(at.w)), std::max(1, Pixels(at.h)));
         if (!sprite)
             return;
-    } else if (look == Look::Locked) {
+    }
+    ShowsPicture(image.picture.name, look, sprite);
+    if (!sprite && look == Look::Locked) {
         colour = {static_cast<Uint8>(colour.r / 2), static_cast<Uint8>(colour.g / 2),
                   static_cast<Uint8>(colour.b / 2), colour.a};
     }
@@ -198,7 +394,18 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     // The part's edges in the object's frame, mirrored by a negative scale.
     float du0 = at.flipX ? 1 - u1 : u0, du1 = at.flipX ? 1 - u0 : u1;
     float dv0 = at.flipY ? 1 - v1 : v0, dv1 = at.flipY ? 1 - v0 : v1;
-    if (at.angle == 0 && !at.flipX && !at.flipY) {
+    // A mirrored picture not turned is drawn from a mirrored copy of it, as a plain copy.
+    const int flip = (at.flipX ? SDL_FLIP_HORIZONTAL : 0) | (at.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_Texture* straight = sprite ? sprite->texture : nullptr;
+    if (sprite && flip && at.angle == 0) {
+        // A mirrored copy may be of a picture freed since, whose texture's address is this one's now.
+        if (pictures_.Freed() != mirroredFreed_) {
+            mirrored_.Clear();
+            mirroredFreed_ = pictures_.Freed();
+        }
+        straight = mirrored_.Get(sprite->texture, flip);
+    }
+    if (at.angle == 0 && (!flip || !sprite || straight)) {
         // Whole pixels, sized as the picture was rasterised, so the copy is a plain unscaled blit.
         int x0 = Pixels(at.cx - at.w / 2), y0 = Pixels(at.cy - at.h / 2), w = Pixels(at.w), h = Pixels(at.h);
         SDL_Rect dst{x0 + Pixels(du0 * static_cast<float>(w)), y0 + Pixels(dv0 * static_cast<float>(h)), 0,
@@ -208,21 +415,22 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         if (dst.w <= 0 || dst.h <= 0)
             return;
         if (!sprite) {
-            if (Noted('f', dst, colour))
+            if (Skip(Around(dst), 'f', dst, colour))
                 return;
             SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
             SDL_RenderFillRect(renderer_, &dst);
             return;
         }
+        // The part's edges in the mirrored copy are the mirrored ones.
         auto tw = static_cast<float>(sprite->width), th = static_cast<float>(sprite->height);
-        SDL_Rect src{Pixels(u0 * tw), Pixels(v0 * th), 0, 0};
-        src.w = std::max(1, Pixels(u1 * tw) - src.x);
-        src.h = std::max(1, Pixels(v1 * th) - src.y);
-        if (Noted('c', sprite->texture, src, dst, colour, sprite->opaque))
+        SDL_Rect src{Pixels((at.flipX ? 1 - u1 : u0) * tw), Pixels((at.flipY ? 1 - v1 : v0) * th), 0, 0};
+        src.w = std::max(1, Pixels((at.flipX ? 1 - u0 : u1) * tw) - src.x);
+        src.h = std::max(1, Pixels((at.flipY ? 1 - v0 : v1) * th) - src.y);
+        if (Skip(Around(dst), 'c', straight, src, dst, colour, sprite->opaque))
             return;
-        SetTextureColour(sprite->texture, colour, sprite->opaque);
-        SDL_RenderCopy(renderer_, sprite->texture, &src, &dst);
+        SetTextureColour(straight, colour, sprite->opaque);
+        SDL_RenderCopy(renderer_, straight, &src, &dst);
         return;
     }
     SDL_FRect dst{at.cx + (du0 - 0.5f) * at.w, at.cy + (dv0 - 0.5f) * at.h, (du1 - du0) * at.w,
@@ -235,8 +443,8 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         src.w = std::max(1, Pixels(u1 * tw) - src.x);
         src.h = std::max(1, Pixels(v1 * th) - src.y);
         SDL_FPoint centre{at.cx - dst.x, at.cy - dst.y};
-        int flip = (at.flipX ? SDL_FLIP_HORIZONTAL : 0) | (at.flipY ? SDL_FLIP_VERTICAL : 0);
-        if (Noted('x', sprite->texture, src, dst, at.angle, centre, flip, colour))
+        if (Skip(AroundTurned(dst, at.angle, centre), 'x', sprite->texture, src, dst, at.angle, centre, flip,
+                 colour))
             return;
         SetTextureColour(sprite->texture, colour, false);
         SDL_RenderCopyExF(renderer_, sprite->texture, &src, &dst, at.angle, &centre,
@@ -252,7 +460,7 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     std::array<SDL_Vertex, 6> v = {
         corner(dst.x, dst.y), corner(dst.x + dst.w, dst.y),         corner(dst.x + dst.w, dst.y + dst.h),
         corner(dst.x, dst.y), corner(dst.x + dst.w, dst.y + dst.h), corner(dst.x, dst.y + dst.h)};
-    if (Noted('g', v))
+    if (Skip(AroundVertices(v, v.size()), 'g', v))
         return;
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
@@ -275,7 +483,7 @@ void SceneRenderer::DrawRadial(const Sprite* sprite, const Placement& at, float 
         v[static_cast<size_t>(n++)] = vertex(fan.points[static_cast<size_t>(i + 1)]);
     }
     SDL_Texture* texture = sprite ? sprite->texture : nullptr;
-    if (Noted('r', texture, v, n))
+    if (Skip(AroundVertices(v, static_cast<size_t>(n)), 'r', texture, v, n))
         return;
     if (sprite) {
         // The vertices carry the colour.
@@ -297,6 +505,7 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObje
     const TextSprite* text = texts_.Get(label.text, pixelSize, label.align);
     if (!text)
         return;
+    ShowsText(label.text, label.align, *text);
     float k = static_cast<float>(pixelSize) / static_cast<float>(text->pixelSize);
     float tw = static_cast<float>(text->width) * k, th = static_cast<float>(text->height) * k;
     // A size measured once and scaled can be a pixel off the one rendered; the box still holds.
@@ -314,7 +523,7 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObje
         return;
     if (at.angle == 0) {
         SDL_Rect dst{Pixels(left), Pixels(top), Pixels(tw), Pixels(th)};
-        if (Noted('t', text->texture, dst, colour))
+        if (Skip(Around(dst), 't', text->texture, dst, colour))
             return;
         SetTextureColour(text->texture, colour, false);
         SDL_RenderCopy(renderer_, text->texture, nullptr, &dst);
@@ -322,7 +531,7 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObje
     }
     SDL_FRect dst{left, top, tw, th};
     SDL_FPoint centre{at.cx - left, at.cy - top};
-    if (Noted('u', text->texture, dst, at.angle, centre, colour))
+    if (Skip(AroundTurned(dst, at.angle, centre), 'u', text->texture, dst, at.angle, centre, colour))
         return;
     SetTextureColour(text->texture, colour, false);
     SDL_RenderCopyExF(renderer_, text->texture, nullptr, &dst, at.angle, &centre, SDL_FLIP_NONE);
@@ -341,6 +550,7 @@ void SceneRenderer::DrawParticles(const engine::Particles& particles, const engi
         e.picture.name.empty() ? nullptr : pictures_.Get(e.picture.name, Look::Normal, largest, largest);
     if (!e.picture.name.empty() && !sprite)
         return;
+    ShowsPicture(e.picture.name, Look::Normal, sprite);
     for (const auto& p : alive) {
         float t = p.life > 0 ? engine::Clamp01(p.age / p.life) : 1;
         float size = (e.sizeStart + (e.sizeEnd - e.sizeStart) * t) * scale;

@@ -1,13 +1,18 @@
 #pragma once
 #include <SDL2/SDL_render.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "backends/sdl/Letterbox.h"
 #include "backends/sdl/LogLine.h"
+#include "backends/sdl/MirroredTextures.h"
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/TextCache.h"
 #include "engine/Fnv1a.h"
@@ -28,9 +33,18 @@ namespace sdl {
 // top), letterboxed into the target's view with black bars. Hidden subtrees are skipped whole; objects
 // outside the layout's rectangle are not drawn.
 //
-// The scene is composed in a texture of the target's size and copied to the target: a frame that would
-// draw exactly what the last one drew is only copied, so a screen standing still (an idle menu, a
-// paused game) costs one copy a frame, not a redraw. Without render targets every frame is drawn.
+// Each frame first notes what it would draw (a fingerprint of every picture, text, rectangle, colour
+// and turn, in order; a texture by what it shows, not only by its address, which may be a freed one's).
+// A frame that would draw exactly what the last drawn one did is not drawn at all: the caller keeps the
+// picture it has (an idle menu, a paused game cost a walk of the tree, not a redraw). The longest run of
+// items at the bottom of the list that has stood still for a few frames (the background, the gate, the
+// post) is composed once into a texture of the target's size, and a frame copies it and draws only what
+// lies above; it is composed again when one of them changes, when a longer run has stood still, or when
+// the target's size changes. Without render targets every item is drawn every frame.
+//
+// SDL's software renderer draws into the window's own pixels, which stay as they were drawn: there a
+// frame where only parts changed (two fists over a still menu) redraws only the rectangles around the
+// items that changed, old places and new, clipped to them.
 class SceneRenderer {
 public:
     SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
@@ -39,18 +53,26 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Clears the width x height target and draws the world into it; the caller presents.
-    // What is drawn over the scene into the same composed frame (the local services' screens): it
-    // is drawn again only when its fingerprint, or the scene, changed.
+    // What is drawn over the scene (the local services' screens): it counts as changed when its
+    // fingerprint does. area: the pixels it can touch (none: anywhere); a frame that redraws only a
+    // part away from them leaves it as it was drawn.
     struct Overlay {
         uint64_t fingerprint = 0;
         std::function<void()> draw;
+        std::optional<SDL_Rect> area;
     };
-    void Draw(const engine::World& world, int width, int height, const Overlay* overlay = nullptr) {
-        Draw(world, Letterbox::Fit(width, height), overlay);
+    // Draws the world into the width x height target when it would differ from the last frame drawn,
+    // or after Invalidate; true when it drew (the caller presents then, and only then).
+    bool Draw(const engine::World& world, int width, int height, const Overlay* overlay = nullptr) {
+        return Draw(world, Letterbox::Fit(width, height), overlay);
     }
     // The same into the view a letterbox gives (a window less its banner strip).
-    void Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay = nullptr);
+    bool Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay = nullptr);
+    // The next Draw draws whatever it holds: the target lost or may have lost its picture (an expose, a
+    // resize, a focus change).
+    void Invalidate() { drawnValid_ = false; }
+    // Frames the composed layer was made for (how often the still part had to be redrawn).
+    uint64_t LayersComposed() const { return layersComposed_; }
     // The labels' texts, for what the window draws over the scene in the same font.
     TextCache& Texts() { return texts_; }
 
@@ -71,27 +93,68 @@ private:
                   SDL_Color colour);
     bool OutsideArea(float cx, float cy, float halfW, float halfH, float angle) const;
     void DrawRoots(const engine::World& world);
-    // The composed frame for a width x height target; null when the renderer cannot draw into one.
-    SDL_Texture* Frame(int width, int height);
-    // While noting, the drawing steps only add what they would draw to the frame's fingerprint.
-    void Note(const void* bytes, size_t size);
-    template <class... T> bool Noted(const T&... parts) {
-        if (noting_)
-            (Note(&parts, sizeof parts), ...);
-        return noting_;
+    // Draws the items numbered [from, until) of the list the noting pass made, into the current target.
+    void DrawItems(const engine::World& world, size_t from, size_t until);
+    // The composed layer for a width x height target; null when the renderer cannot draw into one.
+    SDL_Texture* Layer(int width, int height);
+    // Noting, the drawing steps only add what they would draw to the frame's list and are skipped;
+    // drawing, a step is skipped when its number is outside the range being drawn, or when it misses
+    // the part being redrawn. bounds: the pixels the step can touch.
+    template <class... T> bool Skip(const SDL_Rect& bounds, char kind, const T&... parts) {
+        if (noting_) {
+            engine::Fnv1a item;
+            item.Add(&kind, sizeof kind);
+            item.Add(&content_, sizeof content_);
+            (item.Add(&parts, sizeof parts), ...);
+            Note(item.Value(), bounds);
+            return true;
+        }
+        const size_t index = drawIndex_++;
+        return index < drawFrom_ || index >= drawUntil_ ||
+               (patching_ && !SDL_HasIntersection(&bounds, &patch_));
     }
+    void Note(uint64_t item, const SDL_Rect& bounds);
+    // What the texture being drawn shows, for the items' fingerprints: a texture's address alone may
+    // be a freed one's, reused.
+    void ShowsPicture(std::string_view name, Look look, const Sprite* sprite);
+    void ShowsText(std::string_view text, engine::TextAlign align, const TextSprite& sprite);
+    // The rectangles around what differs between this frame's items and the last's (a few, apart: the
+    // fists at the bottom and the score at the top); false when they are not worth redrawing alone.
+    struct Parts {
+        std::array<SDL_Rect, 4> rects{};
+        size_t count = 0;
+    };
+    bool ChangedParts(size_t shared, Parts& parts) const;
+    // A fingerprint of the list's first count items, with the view they are placed in.
+    uint64_t PrefixFingerprint(size_t count) const;
 
     SDL_Renderer* renderer_;
     PictureCache pictures_;
     TextCache texts_;
+    MirroredTextures mirrored_;
+    uint64_t mirroredFreed_ = 0; // the pictures' frees when the mirrored copies were last checked
     Letterbox box_;
     SDL_Rect area_{};
     bool noting_ = false;
-    engine::Fnv1a fingerprint_; // of what this frame draws
-    uint64_t drawnFingerprint_ = 0;
-    SDL_Texture* frame_ = nullptr;
-    int frameWidth_ = 0, frameHeight_ = 0;
-    bool frameDrawn_ = false, frameFailed_ = false;
+    size_t drawIndex_ = 0, drawFrom_ = 0, drawUntil_ = 0;
+    // This frame's items and the last frame's, with the pixels each can touch.
+    std::vector<uint64_t> items_, lastItems_;
+    std::vector<SDL_Rect> bounds_, lastBounds_;
+    std::array<size_t, 4> shared_{}; // over the last frames, each against the one before
+    size_t sharedAt_ = 0;
+    bool keepsPixels_ = false; // what was drawn stays in the target after presenting
+    uint64_t content_ = 0;     // what the texture of the steps being noted shows
+    bool patching_ = false;
+    SDL_Rect patch_{};
+    uint64_t drawnSetting_ = 0; // of the last frame drawn: its view and its overlay
+    uint64_t drawn_ = 0;        // fingerprint of the last frame drawn
+    bool drawnValid_ = false;
+    SDL_Texture* layer_ = nullptr;
+    int layerWidth_ = 0, layerHeight_ = 0;
+    size_t layerCount_ = 0;   // items composed in it
+    uint64_t layerPrint_ = 0; // PrefixFingerprint(layerCount_) when it was composed
+    bool layerFailed_ = false;
+    uint64_t layersComposed_ = 0;
 };
 
 } // namespace sdl

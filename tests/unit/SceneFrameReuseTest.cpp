@@ -1,7 +1,9 @@
-// The scene renderer copies the frame it composed last when a frame would draw the same, instead of
-// drawing it again: every change the game makes to the picture must still reach the screen in the frame
-// it is made. Each case changes the play screen one way; a renderer that has been drawing all along must
-// then show exactly what a new one draws.
+// The scene renderer draws nothing when a frame would draw what the last one drew, and draws the items
+// that stood still from a layer it composed once: every change the game makes to the picture must still
+// reach the screen in the frame it is made, and a frame drawn over the layer must be exactly the frame
+// drawn item by item. Each case changes the play screen one way, above the layer (a label, a fill) or
+// inside it (the post's tint); a renderer that has been drawing all along must then show exactly what a
+// new one draws on its first frame, where there is no layer yet.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -14,6 +16,7 @@
 
 #include "PlayGame.h"
 #include "backends/sdl/OffscreenTarget.h"
+#include "backends/sdl/RedrawEvents.h"
 #include "backends/sdl/SceneRenderer.h"
 #include "backends/sdl/SdlLibraries.h"
 #include "engine/GameObject.h"
@@ -65,14 +68,24 @@ TEST_P(SceneFrameReuseTest, TheChangedFrameIsDrawn) {
     game.Launch(kWidth, kHeight);
     sdl::OffscreenTarget target(kWidth, kHeight);
     sdl::SceneRenderer scene(target.Renderer(), art, font, {});
-    // Long enough for every picture to hold its size and for the frame to be copied, not drawn.
+    // Long enough for every picture to hold its size and the frame to stand.
     for (int i = 0; i < 2 * sdl::SizeSettling::FramesToSettle; ++i)
         scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    ASSERT_FALSE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight)) << "a standing frame is not drawn";
+    ASSERT_EQ(PixelsOf(target), DrawnByNewRenderer());
+
+    // The first change after standing composes the layer under it; the case's change then comes over
+    // that layer, redrawn only around what changed where the rest stands.
+    game.Object("HUD/TapTap").position.x += 4;
+    ASSERT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight));
+    ASSERT_EQ(scene.LayersComposed(), 1u) << "the items below the change come from the layer";
+    ASSERT_EQ(PixelsOf(target), DrawnByNewRenderer());
+    for (int i = 0; i < 4; ++i)
+        scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
     const std::vector<Uint32> before = PixelsOf(target);
-    ASSERT_EQ(before, DrawnByNewRenderer());
 
     GetParam().apply(game);
-    scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    EXPECT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight));
     const std::vector<Uint32> after = PixelsOf(target);
     EXPECT_NE(after, before) << "the change shows nothing: the case tests nothing";
     EXPECT_EQ(after, DrawnByNewRenderer());
@@ -105,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// What is drawn over the scene goes into the same composed frame: it is drawn again exactly when its
-// fingerprint changes, and the copied frame still shows it.
+// What is drawn over the scene counts in the frame's fingerprint: the frame is drawn again exactly when
+// the overlay's fingerprint changes, and the picture kept in between still shows it.
 TEST(SceneFrameReuseOverlay, TheOverlayIsDrawnAgainOnlyWhenItChanges) {
     sdl::SdlLibraries libraries{0};
     play_test::PlayGame game;
@@ -127,16 +140,178 @@ TEST(SceneFrameReuseOverlay, TheOverlayIsDrawnAgainOnlyWhenItChanges) {
     for (int i = 0; i < 2 * sdl::SizeSettling::FramesToSettle; ++i)
         scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
     const int settled = draws;
-    scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
+    EXPECT_FALSE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay));
     EXPECT_EQ(draws, settled) << "an unchanged overlay over an unchanged scene is not drawn again";
     EXPECT_EQ(PixelsOf(target)[5 * kWidth + 5], SDL_MapRGBA(target.Surface()->format, 255, 0, 255, 255))
-        << "the copied frame still shows the overlay";
+        << "the kept frame still shows the overlay";
 
     colour = {0, 255, 0, 255};
     overlay.fingerprint = 2;
-    scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
+    EXPECT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay));
     EXPECT_EQ(draws, settled + 1);
     EXPECT_EQ(PixelsOf(target)[5 * kWidth + 5], SDL_MapRGBA(target.Surface()->format, 0, 255, 0, 255));
+
+    // A part of the scene redrawn away from where the overlay draws leaves it as it was; one that may
+    // touch it draws it again, over the part. (The first move after standing draws all: it composes
+    // the layer.)
+    game.Object("HUD/TapTap").position.x += 4;
+    for (int i = 0; i < 5; ++i)
+        scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay);
+    const int composed = draws;
+    overlay.area = SDL_Rect{0, 0, kWidth, 20};
+    game.Object("HUD/TapTap").position.x += 4;
+    EXPECT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay));
+    EXPECT_EQ(draws, composed);
+    EXPECT_EQ(PixelsOf(target)[5 * kWidth + 5], SDL_MapRGBA(target.Surface()->format, 0, 255, 0, 255));
+    overlay.area.reset();
+    game.Object("HUD/TapTap").position.x += 4;
+    EXPECT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight, &overlay));
+    EXPECT_EQ(draws, composed + 1);
+}
+
+} // namespace
+
+namespace {
+
+class SceneFrameSkip : public ::testing::Test {
+protected:
+    sdl::SdlLibraries libraries{0};
+    play_test::PlayGame game;
+    sdl::OffscreenTarget target{kWidth, kHeight};
+    sdl::SceneRenderer scene{target.Renderer(),
+                             play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf",
+                             {}};
+
+    void SetUp() override {
+        game.Launch(kWidth, kHeight);
+        for (int i = 0; i < 2 * sdl::SizeSettling::FramesToSettle; ++i)
+            scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    }
+    bool Draw(int width = kWidth, int height = kHeight) {
+        return scene.Draw(game.Engine().GetWorld(), width, height);
+    }
+};
+
+// The target may have lost its picture (an expose, a resize, a focus change): the next frame is drawn
+// whole, the same as before, and the one after it is not.
+TEST_F(SceneFrameSkip, AnInvalidatedFrameIsDrawnOnceAgain) {
+    ASSERT_FALSE(Draw());
+    const std::vector<Uint32> before = PixelsOf(target);
+    SDL_SetRenderDrawColor(target.Renderer(), 255, 0, 0, 255);
+    SDL_RenderClear(target.Renderer());
+    scene.Invalidate();
+    EXPECT_TRUE(Draw());
+    EXPECT_EQ(PixelsOf(target), before);
+    EXPECT_FALSE(Draw());
+}
+
+// A frame where the game stepped but nothing on screen moved, even with the game's clock and routines
+// running, is not drawn; the first one that moves is.
+TEST_F(SceneFrameSkip, SteppingAStandingScreenDrawsNothingUntilSomethingMoves) {
+    game.Step(5);
+    EXPECT_FALSE(Draw());
+    game.Object("Column").position.y -= 1;
+    EXPECT_TRUE(Draw());
+    EXPECT_FALSE(Draw());
+}
+
+// Where only a label changed, only the rectangle around it is drawn again: a pixel far from it keeps what
+// the target held, and the label's rows show what a new renderer draws.
+TEST_F(SceneFrameSkip, ASmallChangeRedrawsOnlyAroundIt) {
+    game.Gui().m_Score->text = "1";
+    ASSERT_TRUE(Draw());
+    for (int i = 0; i < 4; ++i)
+        Draw();
+    SDL_Surface* surface = target.Surface();
+    const Uint32 red = SDL_MapRGBA(surface->format, 255, 0, 0, 255);
+    static_cast<Uint32*>(surface->pixels)[(kHeight - 1) * surface->pitch / 4] = red;
+
+    game.Gui().m_Score->text = "88";
+    EXPECT_TRUE(Draw());
+    std::vector<Uint32> pixels = PixelsOf(target);
+    EXPECT_EQ(pixels[(kHeight - 1) * kWidth], red) << "the bottom left corner was drawn again";
+
+    sdl::OffscreenTarget fresh(kWidth, kHeight);
+    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    std::vector<Uint32> drawn = PixelsOf(fresh);
+    pixels[(kHeight - 1) * kWidth] = drawn[(kHeight - 1) * kWidth];
+    EXPECT_EQ(pixels, drawn);
+}
+
+// Two changes far apart redraw two rectangles, not the one around both: a pixel between them keeps what
+// the target held.
+TEST_F(SceneFrameSkip, ChangesFarApartRedrawOnlyAroundEach) {
+    game.Gui().m_Score->text = "1";
+    ASSERT_TRUE(Draw());
+    for (int i = 0; i < 4; ++i)
+        Draw();
+    constexpr int kX = kWidth / 2, kY = 150;
+    SDL_Surface* surface = target.Surface();
+    const Uint32 red = SDL_MapRGBA(surface->format, 255, 0, 0, 255);
+    static_cast<Uint32*>(surface->pixels)[kY * surface->pitch / 4 + kX] = red;
+
+    game.Gui().m_Score->text = "88";
+    game.Object("HUD/TapTap").position.x += 4;
+    EXPECT_TRUE(Draw());
+    std::vector<Uint32> pixels = PixelsOf(target);
+    EXPECT_EQ(pixels[kY * kWidth + kX], red) << "the rows between the score and the hint were drawn again";
+
+    sdl::OffscreenTarget fresh(kWidth, kHeight);
+    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    std::vector<Uint32> drawn = PixelsOf(fresh);
+    pixels[kY * kWidth + kX] = drawn[kY * kWidth + kX];
+    EXPECT_EQ(pixels, drawn);
+}
+
+// Another view size (a resize, a banner strip appearing) lays the layer out anew: the frame equals a new
+// renderer's at that size, and the old layer is not copied into it.
+TEST_F(SceneFrameSkip, AnotherSizeComposesTheLayerAgain) {
+    constexpr int kNarrow = kWidth - 40, kShort = kHeight - 60;
+    game.Gui().m_Score->text = "11";
+    ASSERT_TRUE(Draw());
+    ASSERT_EQ(scene.LayersComposed(), 1u);
+    // The pictures take their new sizes once those have held (SizeSettling), then the frame stands.
+    for (int i = 0; i < 3 * sdl::SizeSettling::FramesToSettle; ++i)
+        Draw(kNarrow, kShort);
+    game.Gui().m_Score->text = "12";
+    EXPECT_TRUE(Draw(kNarrow, kShort));
+    EXPECT_EQ(scene.LayersComposed(), 2u);
+
+    sdl::OffscreenTarget fresh(kWidth, kHeight);
+    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    first.Draw(game.Engine().GetWorld(), kNarrow, kShort);
+    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RedrawEvents, WhatMayCostTheWindowItsPictureDrawsAgain) {
+    const struct {
+        Uint8 event;
+        bool redraw;
+    } cases[] = {
+        {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},
+        {SDL_WINDOWEVENT_RESTORED, true},     {SDL_WINDOWEVENT_MAXIMIZED, true},
+        {SDL_WINDOWEVENT_RESIZED, true},      {SDL_WINDOWEVENT_SIZE_CHANGED, true},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, true}, {SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {SDL_WINDOWEVENT_MOVED, false},       {SDL_WINDOWEVENT_ENTER, false},
+        {SDL_WINDOWEVENT_LEAVE, false},       {SDL_WINDOWEVENT_HIDDEN, false},
+        {SDL_WINDOWEVENT_MINIMIZED, false},
+    };
+    for (const auto& c : cases) {
+        SDL_WindowEvent event{};
+        event.type = SDL_WINDOWEVENT;
+        event.event = c.event;
+        EXPECT_EQ(sdl::NeedsRedraw(event), c.redraw) << "window event " << int{c.event};
+    }
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(SdlWindowTest, RunsTheFixtureScreenAndQuitsByItself) {
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(code, 0);
 
-    // One timing line, with frames actually presented at about the frame rate (not a busy loop).
+    // One timing line, with frames stepped at about the frame rate (not a busy loop).
     ASSERT_NE(out.find("timing startup_ms="), std::string::npos) << out;
     auto at = out.find("frames=");
     ASSERT_NE(at, std::string::npos);
