@@ -15,6 +15,7 @@
 #include "app/HeadlessGame.h"
 #include "engine/Fnv1a.h"
 #include "engine/GameObject.h"
+#include "engine/Ref.h"
 #include "frontend/MainMenuGUIController.h"
 #include "gameplay/GameGUIController.h"
 #include "gameplay/GameProps.h"
@@ -40,12 +41,14 @@ public:
         const double end = game_.GetEngine().GetTime().game + seconds;
         while (!done()) {
             ASSERT_LT(game_.GetEngine().GetTime().game, end) << "the run did not get there in time";
-            GameGUIController* before = GameGUIController::m_Instance.Get();
+            // Checked references, not addresses: a reloaded screen's controller may be made where the
+            // last one was, and must not be taken for it.
+            const engine::Ref<GameGUIController> before(GameGUIController::m_Instance.Get());
             const Tessarin::RandomPlank* lowest = before ? before->m_CurrentPlank.Get() : nullptr;
             if (strike)
                 bot_.BeforeFrame(game_);
             game_.Frames(1);
-            if (before && before == GameGUIController::m_Instance.Get() &&
+            if (before && before.Get() == GameGUIController::m_Instance.Get() &&
                 before->m_CurrentPlank.Get() != lowest)
                 AddSlide(*before);
             if (GameGUIController* gui = GameGUIController::m_Instance.Get())
@@ -127,9 +130,9 @@ TEST(PinnedRun, ASeededRunWithAMissAReviveAndTwoBonusesHashesAsPinned) {
     ASSERT_TRUE(GameProps::m_WaitingForRevive);
     ASSERT_TRUE(run.Gui().m_ReviveVideoButton->Child(0)->ActiveSelf()) << "no revive video was ready";
 
-    GameGUIController* offered = &run.Gui();
+    const engine::Ref<GameGUIController> offered(&run.Gui());
     offered->WatchReviveVideo();
-    run.PlayUntil([&] { return GameGUIController::m_Instance.Get() != offered; }, false, 3);
+    run.PlayUntil([&] { return !offered && GameGUIController::m_Instance; }, false, 3);
     ASSERT_TRUE(GameProps::m_HasRevivedFromVideo);
 
     // Past the second bonus, then no more strikes: the meter runs empty, and with the video revive spent
