@@ -14,9 +14,13 @@ namespace sdl {
 
 namespace {
 
+// A look keeps a few sizes whatever they weigh, and more while they are small together: a pulsing icon
+// settles on several sizes in each beat, and freeing any of them had the next beat rasterise it again.
 constexpr size_t kSizesPerLook = 4;
-constexpr uint64_t kSweepEvery = 120; // frames
-constexpr uint64_t kUnusedFor = 600;  // frames
+constexpr size_t kMostSizesPerLook = 16;
+constexpr int64_t kSmallSizesPixels = 256 * 1024; // 1 MiB of 32-bit pixels
+constexpr uint64_t kSweepEvery = 120;             // frames
+constexpr uint64_t kUnusedFor = 600;              // frames
 
 // Grey at about half brightness, so a locked picture reads as unavailable but keeps its shape.
 void Darken(SDL_Surface& surface) {
@@ -181,16 +185,20 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
     SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
 
-    // Keep a few sizes of each look; the least recently drawn one makes room.
-    size_t sameLook = 0;
-    auto victim = entry.variants.end();
-    for (auto it = entry.variants.begin(); it != entry.variants.end(); ++it)
-        if (it->look == look) {
-            ++sameLook;
-            if (victim == entry.variants.end() || it->lastUsed < victim->lastUsed)
-                victim = it;
-        }
-    if (sameLook >= kSizesPerLook) {
+    // The least recently drawn sizes of the look make room.
+    while (true) {
+        size_t sameLook = 0;
+        int64_t pixels = int64_t{sprite.width} * sprite.height;
+        auto victim = entry.variants.end();
+        for (auto it = entry.variants.begin(); it != entry.variants.end(); ++it)
+            if (it->look == look) {
+                ++sameLook;
+                pixels += int64_t{it->sprite.width} * it->sprite.height;
+                if (victim == entry.variants.end() || it->lastUsed < victim->lastUsed)
+                    victim = it;
+            }
+        if (sameLook < kSizesPerLook || (sameLook < kMostSizesPerLook && pixels <= kSmallSizesPixels))
+            break;
         SDL_DestroyTexture(victim->sprite.texture);
         ++freed_;
         entry.variants.erase(victim);

@@ -462,6 +462,50 @@ TEST_F(SdlCacheTest, UnusedSizesAreFreedButEachPictureKeepsOne) {
     EXPECT_EQ(cache.TextureCount(), 1u);
 }
 
+TEST_F(SdlCacheTest, APulsingPictureKeepsTheSizesOfItsBeat) {
+    sdl::PictureCache cache(target.Renderer(), data / "art", log);
+    // Up and down through seven sizes, each held long enough to settle, as an icon's pulse does.
+    auto beat = [&] {
+        for (int size : {41, 42, 43, 44, 45, 46, 47, 46, 45, 44, 43, 42})
+            for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+                cache.Get("square.svg", sdl::Look::Normal, size, size);
+                cache.EndFrame();
+            }
+    };
+    beat();
+    EXPECT_EQ(cache.TextureCount(), 7u);
+    EXPECT_EQ(cache.Freed(), 0u);
+    for (int again = 0; again < 5; ++again)
+        beat();
+    // Nothing was freed, so nothing was rasterised again.
+    EXPECT_EQ(cache.TextureCount(), 7u);
+    EXPECT_EQ(cache.Freed(), 0u);
+}
+
+TEST_F(SdlCacheTest, ThePicturesSizesKeptAreBoundedInNumberAndPixels) {
+    struct Case {
+        int from, to; // every size from..to settles, one after the other
+        size_t kept;
+    };
+    const Case cases[] = {
+        {10, 29, 16},  // small ones: no more than sixteen
+        {400, 404, 4}, // 160 K pixels each: the few always kept, no more
+        {200, 209, 6}, // about 40 K pixels each: as many as fit in 256 K pixels
+    };
+    for (const Case& c : cases) {
+        sdl::PictureCache cache(target.Renderer(), data / "art", log);
+        for (int size = c.from; size <= c.to; ++size)
+            for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+                cache.Get("square.svg", sdl::Look::Normal, size, size);
+                cache.EndFrame();
+            }
+        EXPECT_EQ(cache.TextureCount(), c.kept) << c.from << ".." << c.to;
+        // The newest size is among those kept.
+        EXPECT_EQ(cache.Get("square.svg", sdl::Look::Normal, c.to, c.to)->width, c.to);
+        EXPECT_EQ(cache.TextureCount(), c.kept) << c.from << ".." << c.to;
+    }
+}
+
 TEST_F(SdlCacheTest, AMissingOrBrokenPictureIsReportedOnce) {
     WriteFile(data / "art" / "broken.svg", "this is no picture");
     sdl::PictureCache cache(target.Renderer(), data / "art", log);
