@@ -32,9 +32,7 @@ void AutoPlay::Step(engine::Engine& engine) {
     if (!controller || !controller->bCanHit || !controller->m_CurrentPlank)
         return;
     const Tessarin::RandomPlank& plank = *controller->m_CurrentPlank;
-    const bool right = plank.isRightWood && (!plank.isLeftWood || preferRight_);
-    preferRight_ = !preferRight_;
-    held_ = right ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT;
+    held_ = woodHalf_.StrikeRight(plank) ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT;
     PushKey(held_, true);
 }
 

@@ -2,6 +2,8 @@
 // A stand-in player for measuring the game in a window while it plays.
 #include <SDL2/SDL_scancode.h>
 
+#include "app/WoodHalfChooser.h"
+
 namespace engine {
 class Engine;
 }
@@ -21,7 +23,7 @@ public:
 private:
     int frame_ = 0;
     SDL_Scancode held_ = SDL_SCANCODE_UNKNOWN; // released in the frame after its press
-    bool preferRight_ = false;                 // alternates the fists when both halves are wood
+    WoodHalfChooser woodHalf_;
 };
 
 } // namespace app

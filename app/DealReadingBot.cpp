@@ -46,8 +46,7 @@ void DealReadingBot::BeforeFrame(HeadlessGame& game) {
     if (now + game.GetFrameTime() < strikeDue_ - engine::Time::Tolerance)
         return;
     const Tessarin::RandomPlank& plank = *gui->m_CurrentPlank;
-    bool right = plank.isRightWood && (!plank.isLeftWood || preferRight_);
-    preferRight_ = !preferRight_;
+    bool right = woodHalf_.StrikeRight(plank);
     if (options_.policy == BotPolicy::Human && DrawWrongHalf())
         right = !right;
     game.Strike(right);

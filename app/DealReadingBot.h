@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/HeadlessGame.h"
+#include "app/WoodHalfChooser.h"
 #include "engine/Random.h"
 
 namespace app {
@@ -46,7 +47,7 @@ private:
     // The game time by which the waiting strike is due, while strikes are accepted.
     double strikeDue_ = 0;
     bool waiting_ = false;
-    bool preferRight_ = false; // alternates the fists when both halves are wood
+    WoodHalfChooser woodHalf_;
     long long strikes_ = 0;
 };
 
