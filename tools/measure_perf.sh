@@ -43,6 +43,12 @@ rm -rf "$floor"
 cp -r "$floor_src" "$floor"
 chmod -R u+w "$floor"
 (cd "$floor" && python3 gen_svgs.py >/dev/null && ./build.sh)
+# The same floor with the game's outside libraries in use (tools/perf/floor_with_libraries.cpp): what
+# they cost by themselves, so the game's own share of the figures can be told apart.
+(cd "$floor" && g++ -std=c++20 -O2 -Dmain=FloorMain -c floor.cpp -o floor.o \
+    $(pkg-config --cflags sdl2) &&
+    g++ -std=c++20 -O2 "$root/tools/perf/floor_with_libraries.cpp" floor.o -o floor-libraries \
+        $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_ttf libcurl icu-uc icu-i18n))
 
 # The game keeps its preferences and window size under HOME: a fresh one, so every run starts alike.
 home=$out/home
@@ -121,6 +127,7 @@ for config in dummy x11-sw; do
     if [ "$config" = dummy ]; then envs=("${dummy[@]}"); else envs=("${x11[@]}"); fi
     run "$config" floor-A show - "${envs[@]}" -- ./floor --variant A --seconds "$seconds"
     run "$config" floor-B show - "${envs[@]}" -- ./floor --variant B --seconds "$seconds"
+    run "$config" floor-B-libraries show - "${envs[@]}" -- ./floor-libraries --variant B --seconds "$seconds"
     for start in first second; do
         run "$config" "menu-$start" show "$start" "${envs[@]}" -- "$game" --data "$root/data" --screen 0 \
             --seconds "$seconds" --timing
@@ -163,7 +170,7 @@ print(f"Median of {n} runs of {seconds:g} s each (min–max in brackets), after 
       "runs on an empty raster cache, a second start on the one the run before it left.\n")
 print("| config | program | CPU % (steady) | Xvfb CPU % | start to first frame, ms | peak RSS, MiB | frames | longest frame, ms |")
 print("|---|---|---|---|---|---|---|---|")
-programs = ("floor-A", "floor-B", "menu-first", "menu-second", "play-first", "play-second", "hidden")
+programs = ("floor-A", "floor-B", "floor-B-libraries", "menu-first", "menu-second", "play-first", "play-second", "hidden")
 for config in ("dummy", "x11-sw"):
     for subject in programs:
         if (config, subject) not in rows:
@@ -173,6 +180,8 @@ for config in ("dummy", "x11-sw"):
         frames = span(config, subject, "frames", 0)
         longest = span(config, subject, "longest_frame_ms")
         name = subject if subject.startswith("floor") else f"game {subject.replace('-', ', ')} start"
+        if subject == "floor-B-libraries":
+            name = "floor-B with the game's libraries"
         if subject == "hidden":
             name = "game hidden"
         print(f"| {config} | {name} | {span(config, subject, 'cpu_pct')} | {xvfb} | "
@@ -213,5 +222,13 @@ for config in ("dummy", "x11-sw"):
         f"{min(fps):.2f}–{max(fps):.2f} fps, longest {max(longest):.1f} ms", "59.5–60.5 fps, 33 ms", "-",
         all(abs(f - 60) <= 0.5 for f in fps) and max(longest) < 33)
 print(f"\n{'All targets are met.' if missed == 0 else f'{missed} missed.'}")
+print("\nWhat the game's outside libraries cost by themselves (floor B with libcurl started and making one HTTPS request "
+      "beside it, and ICU formatting a date, against floor B):\n")
+print("| config | start to first frame | peak memory |")
+print("|---|---|---|")
+for config in ("dummy", "x11-sw"):
+    ds = med(config, "floor-B-libraries", "startup_ms") - med(config, "floor-B", "startup_ms")
+    dm = (med(config, "floor-B-libraries", "maxrss_kb") - med(config, "floor-B", "maxrss_kb")) / 1024
+    print(f"| {config} | floor B + {ds:.1f} ms | floor B + {dm:.1f} MiB |")
 EOF
 echo "raw figures: $raw" >&2
