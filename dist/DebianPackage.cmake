@@ -1,6 +1,6 @@
 # `cpack -G DEB` in a build folder makes the Debian package of what `cmake --install` puts in place.
 # Its library dependencies are read from the binary by dpkg-shlibdeps, so they follow whatever the
-# game links against instead of a list kept by hand.
+# game links against instead of a list kept by hand; libcurl, loaded at run time, is added below.
 set(TESSARIN_MAINTAINER "The Tessarin developers <developers@tessarin.example>" CACHE STRING
     "The package's maintainer, as Debian writes it: NAME <ADDRESS>")
 
@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps cannot see a library loaded at run time: libcurl (OpenSSL flavour, the file name
+# libcurl.so.4) is named here, from the version that has CURLOPT_PROTOCOLS_STR.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 # The control file's long description; CPack indents it and marks the blank line.
 set(CPACK_PACKAGE_DESCRIPTION "Tessarin is a portrait arcade game. Strike the left or the right half of the
 lowest plank of the column: wood breaks, scores and slides the column down;

@@ -182,6 +182,71 @@ TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
     }
 }
 
+// libcurl is loaded on a thread started by the first request, and its readiness is only taken up in a
+// frame: every request asked for before the first frame here waits for it. Each must be answered as
+// it would have been, a refused URL included, and the post must reach the platform once.
+TEST_F(CurlHttpTest, RequestsAskedBeforeTheLibraryIsReadyAreSentWhenItIs) {
+    LocalPlatformServer server(Certs(), "server", {"--version", "1.10", "--answer", "{\"ok\":true}"});
+    desktop::CurlHttp http(engine_, {CaFile()});
+    auto report = http.Send(Report(server.Url(kReportPath)));
+    auto version = http.Send({"GET", server.Url("/version.txt"), {}, ""});
+    auto plain = http.Send({"GET", "http://127.0.0.1:" + std::to_string(server.Port()) + "/", {}, ""});
+    EXPECT_EQ(http.InFlight(), 2u);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(report->IsDone() && version->IsDone() && plain->IsDone()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        engine_.Frame(1.0 / 60, 1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(report->IsDone() && version->IsDone() && plain->IsDone());
+    EXPECT_EQ(report->Answer().error, "");
+    EXPECT_EQ(report->Answer().body, "{\"ok\":true}");
+    EXPECT_EQ(version->Answer().error, "");
+    EXPECT_EQ(version->Answer().body, "1.10");
+    EXPECT_EQ(plain->Answer().error, platform::kNotHttpsError);
+    nlohmann::json reports = Reports(http, server);
+    ASSERT_EQ(reports.size(), 1u) << reports.dump();
+    EXPECT_EQ(reports[0]["body"], kReport);
+}
+
+// Without the library every request is answered with an error, asked for before the load failed or
+// after, and the log says once which library and why.
+TEST_F(CurlHttpTest, MissingLibraryAnswersEveryRequestWithAnErrorAndLogsItOnce) {
+    LocalPlatformServer server(Certs(), "server");
+    const std::string library = "libtessarin-no-such-curl.so.4";
+    desktop::CurlHttp http(engine_, {CaFile(), library});
+    std::vector<platform::HttpAnswer> answers;
+    answers.push_back(Await(http, Report(server.Url(kReportPath))));
+    answers.push_back(Await(http, Report(server.Url(kReportPath))));
+    for (const platform::HttpAnswer& answer : answers) {
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_EQ(answer.body, "");
+        EXPECT_EQ(answer.error, "HTTP client: " + library + " is not available");
+    }
+    std::vector<std::string> said;
+    for (const std::string& line : engine_.GetLog().Lines())
+        if (line.find(library) != std::string::npos)
+            said.push_back(line);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("cannot open shared object file"), std::string::npos) << said[0];
+    EXPECT_EQ(http.InFlight(), 0u);
+}
+
+// A game closed while the library loads waits for the load and drops what it had asked for; no
+// answer comes to a client that is gone.
+TEST_F(CurlHttpTest, ClosingWhileTheLibraryLoadsDropsTheRequests) {
+    LocalPlatformServer server(Certs(), "server");
+    std::shared_ptr<platform::HttpExchange> exchange;
+    {
+        desktop::CurlHttp http(engine_, {CaFile()});
+        exchange = http.Send(Report(server.Url(kReportPath)));
+    }
+    for (int frame = 0; frame < 10; ++frame)
+        engine_.Frame(1.0 / 60, 1.0 / 60);
+    EXPECT_FALSE(exchange->IsDone());
+}
+
 // An http URL is refused before anything is resolved or connected: a listener on the port sees no one.
 TEST_F(CurlHttpTest, HttpUrlIsRefusedWithoutAConnection) {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
