@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ clang-14 lld-14 libclang-rt-14-dev clang-format-14 pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libcli11-dev libicu-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev libpng-dev zlib1g-dev
     libcurl4-openssl-dev ca-certificates
     libcpp-httplib-dev libssl-dev openssl
     libnotify-dev dbus-daemon

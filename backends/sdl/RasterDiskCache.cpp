@@ -1,9 +1,5 @@
 #include "backends/sdl/RasterDiskCache.h"
 
-#include <SDL2/SDL_image.h>
-#include <SDL2/SDL_rwops.h>
-#include <SDL2/SDL_stdinc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -12,6 +8,7 @@
 #include "backends/desktop/DurableReplace.h"
 #include "backends/desktop/HomeFolder.h"
 #include "backends/sdl/PictureCache.h"
+#include "backends/sdl/RasterPng.h"
 #include "engine/Fnv1a.h"
 #include "platform/OutsideFile.h"
 
@@ -33,50 +30,6 @@ std::string Flat(std::string_view picture) {
 
 std::string Suffix() {
     return ".v" + std::to_string(RasterDiskCache::FormatVersion) + ".png";
-}
-
-// SDL_image writes a PNG through an SDL_RWops: this one appends to a string.
-struct StringWriter {
-    static size_t Write(SDL_RWops* rw, const void* bytes, size_t size, size_t count) {
-        auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
-        out->append(static_cast<const char*>(bytes), size * count);
-        return count;
-    }
-    static int Close(SDL_RWops* rw) {
-        SDL_FreeRW(rw);
-        return 0;
-    }
-    static Sint64 Size(SDL_RWops* rw) {
-        return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
-    }
-    static Sint64 Seek(SDL_RWops* rw, Sint64, int whence) { return whence == RW_SEEK_CUR ? Size(rw) : -1; }
-};
-
-uint32_t BigEndian(const std::string& bytes, size_t at) {
-    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
-    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-}
-
-// Every chunk whole with its checksum right, and the closing chunk last: the decoder checks the
-// pixels' chunks but stops reading before the end, so a cut or changed tail would pass it.
-bool WholePng(const std::string& bytes) {
-    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.size() < 8 || bytes.compare(0, 8, kSignature, 8) != 0)
-        return false;
-    size_t at = 8;
-    while (bytes.size() - at >= 12) {
-        const uint32_t length = BigEndian(bytes, at);
-        if (length > bytes.size() - at - 12)
-            return false;
-        const uint32_t crc = SDL_crc32(0, bytes.data() + at + 4, size_t{length} + 4);
-        if (crc != BigEndian(bytes, at + 8 + length))
-            return false;
-        const bool last = bytes.compare(at + 4, 4, "IEND") == 0;
-        at += size_t{length} + 12;
-        if (last)
-            return at == bytes.size();
-    }
-    return false;
 }
 
 } // namespace
@@ -105,22 +58,11 @@ fs::path RasterDiskCache::EntryPath(std::string_view picture, uint64_t key, int 
 SDL_Surface* RasterDiskCache::Read(std::string_view picture, uint64_t key, int width, int height) const {
     if (!Enabled())
         return nullptr;
-    platform::OutsideFile file =
+    const platform::OutsideFile file =
         platform::ReadOutsideFile(EntryPath(picture, key, width, height), kMaxEntryBytes);
-    if (file.outcome != platform::OutsideFile::Outcome::Read || !WholePng(file.bytes))
+    if (file.outcome != platform::OutsideFile::Outcome::Read)
         return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
-    if (!rw)
-        return nullptr;
-    SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
-    SDL_RWclose(rw);
-    if (!decoded)
-        return nullptr;
-    SDL_Surface* pixels = nullptr;
-    if (decoded->w == width && decoded->h == height)
-        pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    return pixels;
+    return DecodePng(file.bytes, width, height);
 }
 
 std::string RasterDiskCache::Write(std::string_view picture, uint64_t key, SDL_Surface& pixels) const {
@@ -130,20 +72,11 @@ std::string RasterDiskCache::Write(std::string_view picture, uint64_t key, SDL_S
     fs::create_directories(folder_, ec);
     if (ec)
         return "cannot make " + folder_.string() + " (" + ec.message() + ")";
-    std::string png;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw)
-        return SDL_GetError();
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &png;
-    rw->write = StringWriter::Write;
-    rw->close = StringWriter::Close;
-    rw->size = StringWriter::Size;
-    rw->seek = StringWriter::Seek;
-    if (IMG_SavePNG_RW(&pixels, rw, 1) != 0)
-        return std::string("cannot encode (") + IMG_GetError() + ")";
+    const EncodedPng png = EncodePng(pixels);
+    if (!png.problem.empty())
+        return png.problem;
     const fs::path entry = EntryPath(picture, key, pixels.w, pixels.h);
-    desktop::ReplaceResult written = desktop::ReplaceFileDurably(entry, png);
+    desktop::ReplaceResult written = desktop::ReplaceFileDurably(entry, png.bytes);
     if (!written.replaced)
         return written.problem;
     Prune(picture, entry);

@@ -36,7 +36,8 @@ public:
     // Writes the pixels as the entry durably; empty on success, else why not, in a few words.
     std::string Write(std::string_view picture, uint64_t key, SDL_Surface& pixels) const;
 
-    static constexpr int FormatVersion = 1;
+    // Raised whenever the entries are written differently, so that older ones are replaced.
+    static constexpr int FormatVersion = 2;
     static constexpr int SizesKept = 4;
 
 private:

@@ -1,11 +1,13 @@
 #include "backends/sdl/RasterWorkers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace sdl {
 
 RasterWorkers::RasterWorkers(int threads, const RasterDiskCache& disk) : threads_(threads), disk_(disk) {
-    // The formats of the rasteriser's and the decoder's surfaces and of the pictures' pixels stay made
+    // The formats of the rasteriser's surfaces and of the pictures' pixels (the decoder's too) stay made
     // while the workers run. Else SDL makes and frees a format as surfaces come and go on any thread,
     // behind a lock of its own that a thread checker cannot see, and each of its runs reports races.
     formats_ = {SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32), SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888)};
@@ -34,8 +36,12 @@ void RasterWorkers::StartThreads() {
 void RasterWorkers::Write(std::string_view file, uint64_t key, SDL_Surface* pixels) {
     StartThreads();
     {
+        // The largest first: each raster is freed once written, so fewer pixels wait at once.
+        const auto area = [](const SDL_Surface* s) { return int64_t{s->w} * s->h; };
         std::lock_guard lock(mutex_);
-        writes_.push_back({std::string(file), key, pixels});
+        const auto smaller = std::find_if(writes_.begin(), writes_.end(),
+                                          [&](const Pending& p) { return area(p.pixels) < area(pixels); });
+        writes_.insert(smaller, {std::string(file), key, pixels});
     }
     jobsReady_.notify_one();
 }

@@ -30,7 +30,8 @@ public:
     RasterWorkers& operator=(const RasterWorkers&) = delete;
 
     void RunAll(std::span<RasterJob> jobs);
-    // Keeps fresh pixels in the disk cache, on a worker; takes them and frees them once written.
+    // Keeps fresh pixels in the disk cache, on a worker, the largest waiting first; takes them and frees
+    // them once written.
     void Write(std::string_view file, uint64_t key, SDL_Surface* pixels);
     // Why a write failed, the first time one did since the last call; empty otherwise.
     std::string TakeWriteProblem();
