@@ -6,6 +6,8 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "backends/sdl/OffscreenTarget.h"
 #include "backends/sdl/PictureCache.h"
@@ -97,6 +99,43 @@ TEST_F(RasterCacheTest, AHitGivesTheSamePixelsAsAFreshRasterAndIsReadAsItStands)
     EXPECT_EQ(Make(disk, "coin.svg", 45, 45).pixels, Bytes(small));
     SDL_FreeSurface(small);
     SDL_FreeSurface(other);
+}
+
+// Pixels written to an entry read back as they stand, colour under every alpha included (the rasteriser's
+// pixels are not premultiplied, so a faint edge keeps its full colour), from rows with padding after
+// them; and the entry is a PNG another decoder reads to the same pixels.
+TEST_F(RasterCacheTest, AnEntryReadsBackToTheSamePixelsAndIsAPngForAnyDecoder) {
+    const Uint32 edges[] = {0x00000000, 0x00123456, 0x01ffffff, 0x02fe0180, 0x7f808080,
+                            0x80ff0000, 0xfe00ff00, 0xff0000ff, 0xffffffff, 0x10ffffff};
+    const Uint32 opaque[] = {0xff000000, 0xff123456, 0xfffefdfc, 0xff0000ff, 0xffff0000, 0xff00ff00};
+    struct Case {
+        const char* name;
+        std::span<const Uint32> colours;
+        int width, height;
+    } cases[] = {{"edges", edges, 5, 2}, {"opaque", opaque, 3, 2}, {"one pixel", {edges + 2, 1}, 1, 1}};
+    for (const Case& c : cases) {
+        // Rows of width pixels, each followed by three padding pixels that must not be written.
+        const int pitchPixels = c.width + 3;
+        std::vector<Uint32> rows(static_cast<size_t>(pitchPixels) * c.height, 0xdeadbeef);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                rows[static_cast<size_t>(y) * pitchPixels + x] =
+                    c.colours[static_cast<size_t>(y) * c.width + x];
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), c.width, c.height, 32,
+                                                                 pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(disk.Write(c.name, 7, *pixels), "") << c.name;
+        SDL_Surface* read = disk.Read(c.name, 7, c.width, c.height);
+        ASSERT_NE(read, nullptr) << c.name;
+        EXPECT_EQ(read->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)) << c.name;
+        EXPECT_EQ(Bytes(read), Bytes(pixels)) << c.name;
+        SDL_Surface* other = IMG_Load(disk.EntryPath(c.name, 7, c.width, c.height).c_str());
+        ASSERT_NE(other, nullptr) << c.name << ": " << IMG_GetError();
+        SDL_Surface* otherArgb = SDL_ConvertSurfaceFormat(other, SDL_PIXELFORMAT_ARGB8888, 0);
+        EXPECT_EQ(Bytes(otherArgb), Bytes(pixels)) << c.name << ", read by SDL_image";
+        for (SDL_Surface* surface : {pixels, read, other, otherArgb})
+            SDL_FreeSurface(surface);
+    }
 }
 
 TEST_F(RasterCacheTest, ADamagedEntryIsRasterisedAgainAndReplaced) {
