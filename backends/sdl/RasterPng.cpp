@@ -16,8 +16,6 @@ namespace {
 // level 1 decodes in about the time of level 0 (stored, no compression) at a third of its size, and in
 // half the time of the default level 6, whose files are only a little smaller.
 constexpr int kLevel = 1;
-// The image data in chunks of this size: fewer chunks to write, walk and check.
-constexpr size_t kChunkBytes = 64 * 1024;
 
 uint32_t BigEndian(std::string_view bytes, size_t at) {
     auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
@@ -129,7 +127,6 @@ bool WriteRows(png_structp png, png_infop info, const SDL_Surface& argb, bool op
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, kLevel);
-    png_set_compression_buffer_size(png, kChunkBytes);
     png_write_info(png, info);
     ArgbTransforms(png, opaque);
     for (int y = 0; y < argb.h; ++y)
