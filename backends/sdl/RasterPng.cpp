@@ -12,9 +12,10 @@ namespace sdl {
 
 namespace {
 
-// zlib's fastest level with no filter. Measured on the game's pictures at their menu and play sizes:
-// level 1 decodes in about the time of level 0 (stored, no compression) at a third of its size, and in
-// half the time of the default level 6, whose files are only a little smaller.
+// zlib's fastest level, no filter. On the game's 46 pictures at their menu and play sizes (6.7 MiB of
+// pixels), level 1 makes 370 KiB that decode in 11 ms; the default level 6 makes 307 KiB in twice the
+// encoding time that decode in 13 ms. Level 0 (stored) decodes in 3-6 ms but makes 5.8 MiB, and a start
+// reading those whole files peaked 1-3 MiB higher with no first frame any faster.
 constexpr int kLevel = 1;
 
 uint32_t BigEndian(std::string_view bytes, size_t at) {
