@@ -37,8 +37,8 @@ TextCache::~TextCache() {
     for (auto& [text, entry] : entries_)
         for (auto& v : entry.variants)
             SDL_DestroyTexture(v.sprite.texture);
-    for (auto& [size, font] : fonts_)
-        TTF_CloseFont(font);
+    if (font_)
+        TTF_CloseFont(font_);
 }
 
 size_t TextCache::TextureCount() const {
@@ -51,18 +51,21 @@ size_t TextCache::TextureCount() const {
 TTF_Font* TextCache::Font(int pixelSize) {
     if (fontFailed_)
         return nullptr;
-    auto it = fonts_.find(pixelSize);
-    if (it != fonts_.end())
-        return it->second;
-    TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
-    if (!font) {
-        fontFailed_ = true;
-        if (log_)
-            log_("font " + fontFile_.string() + ": cannot be opened (" + TTF_GetError() + ")");
-        return nullptr;
+    if (!font_) {
+        font_ = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+        if (!font_) {
+            fontFailed_ = true;
+            if (log_)
+                log_("font " + fontFile_.string() + ": cannot be opened (" + TTF_GetError() + ")");
+            return nullptr;
+        }
+        fontSize_ = pixelSize;
     }
-    fonts_.emplace(pixelSize, font);
-    return font;
+    // Texts are rendered and measured only when they first show at a size, so the glyphs a size change
+    // drops cost little against a face per size kept for the whole run.
+    if (pixelSize != fontSize_ && TTF_SetFontSize(font_, pixelSize) == 0)
+        fontSize_ = pixelSize;
+    return fontSize_ == pixelSize ? font_ : nullptr;
 }
 
 TextCache::Variant* TextCache::Render(std::string_view text, Entry& entry, int pixelSize,

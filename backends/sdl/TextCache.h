@@ -67,7 +67,9 @@ private:
     LogLine log_;
     SDL_ScaleMode scaleMode_ = SDL_ScaleModeNearest;
     bool fontFailed_ = false;
-    std::map<int, TTF_Font*> fonts_;
+    // One face for every size, set to the size in use: each face opened keeps its own tables and glyphs.
+    TTF_Font* font_ = nullptr;
+    int fontSize_ = 0;
     std::map<std::string, Entry, std::less<>> entries_;
     std::string scratch_; // a text with its terminating zero for SDL_ttf, reused
     SizeSettling settling_;
