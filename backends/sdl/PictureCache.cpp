@@ -14,9 +14,10 @@ namespace sdl {
 
 namespace {
 
-// A look keeps a few sizes whatever they weigh, and more while they are small together: a pulsing icon
-// settles on several sizes in each beat, and freeing any of them had the next beat rasterise it again.
-constexpr size_t kSizesPerLook = 4;
+// A look keeps sizes while they are few and small together: a pulsing icon settles on several sizes in
+// each beat, and freeing any of them had the next beat rasterise it again. Past that bound a look keeps
+// only the sizes drawn in the frame: the sizes a screen left behind (every picture is made again when a
+// banner takes the bottom of the window) are not kept beside the new ones.
 constexpr size_t kMostSizesPerLook = 16;
 constexpr int64_t kSmallSizesPixels = 256 * 1024; // 1 MiB of 32-bit pixels
 constexpr uint64_t kSweepEvery = 120;             // frames
@@ -112,7 +113,6 @@ PictureCache::Entry& PictureCache::Load(std::string_view file) {
     if (it != entries_.end())
         return it->second;
     Entry& entry = entries_.emplace(std::string(file), Entry{}).first->second;
-    entry.variants.reserve(2 * kSizesPerLook);
     platform::OutsideFile read = platform::ReadOutsideFile(folder_ / std::string(file), SvgLimits::MaxBytes);
     if (read.outcome == platform::OutsideFile::Outcome::Missing)
         Report(entry, file, "cannot be read in " + folder_.string());
@@ -161,6 +161,28 @@ void PictureCache::Store(RasterJob& job) {
     SDL_FreeSurface(pixels);
 }
 
+void PictureCache::MakeRoom(Entry& entry, Look look, int64_t pixels) {
+    // The least recently drawn sizes of the look go first; those drawn in this frame stay.
+    while (true) {
+        size_t sameLook = 0;
+        int64_t together = pixels;
+        auto victim = entry.variants.end();
+        for (auto it = entry.variants.begin(); it != entry.variants.end(); ++it)
+            if (it->look == look) {
+                ++sameLook;
+                together += int64_t{it->sprite.width} * it->sprite.height;
+                if (it->lastUsed != frame_ &&
+                    (victim == entry.variants.end() || it->lastUsed < victim->lastUsed))
+                    victim = it;
+            }
+        if ((sameLook < kMostSizesPerLook && together <= kSmallSizesPixels) || victim == entry.variants.end())
+            return;
+        SDL_DestroyTexture(victim->sprite.texture);
+        ++freed_;
+        entry.variants.erase(victim);
+    }
+}
+
 PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJob& job) {
     if (!job.pixels) {
         Report(entry, job.file, job.problem);
@@ -185,24 +207,7 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
     SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
 
-    // The least recently drawn sizes of the look make room.
-    while (true) {
-        size_t sameLook = 0;
-        int64_t pixels = int64_t{sprite.width} * sprite.height;
-        auto victim = entry.variants.end();
-        for (auto it = entry.variants.begin(); it != entry.variants.end(); ++it)
-            if (it->look == look) {
-                ++sameLook;
-                pixels += int64_t{it->sprite.width} * it->sprite.height;
-                if (victim == entry.variants.end() || it->lastUsed < victim->lastUsed)
-                    victim = it;
-            }
-        if (sameLook < kSizesPerLook || (sameLook < kMostSizesPerLook && pixels <= kSmallSizesPixels))
-            break;
-        SDL_DestroyTexture(victim->sprite.texture);
-        ++freed_;
-        entry.variants.erase(victim);
-    }
+    MakeRoom(entry, look, int64_t{sprite.width} * sprite.height);
     entry.variants.push_back({sprite, look, frame_});
     return &entry.variants.back();
 }
@@ -245,8 +250,9 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
             });
             if (!noted)
                 batch_.push_back({&entry, look, JobFor(entries_.find(file)->first, entry, width, height)});
-            if (!nearest)
-                return nullptr;
+            // Stands in until the batch is made, and is not counted as drawn: the frame is noted again
+            // with the new size, so the stand-in may make room for it.
+            return nearest ? &nearest->sprite : nullptr;
         } else {
             // A picture that cannot be rasterised is reported once and no longer drawn.
             RasterJob job = JobFor(entries_.find(file)->first, entry, width, height);
@@ -271,8 +277,11 @@ void PictureCache::FinishBatch() {
     });
     std::vector<RasterJob> jobs;
     jobs.reserve(batch_.size());
-    for (Noted& noted : batch_)
+    for (Noted& noted : batch_) {
+        // Before the new pixels are made, so the sizes they replace are not held beside them.
+        MakeRoom(*noted.entry, noted.look, int64_t{noted.job.width} * noted.job.height);
         jobs.push_back(std::move(noted.job));
+    }
     if (workers_)
         workers_->RunAll(jobs);
     else

@@ -29,10 +29,10 @@ struct Sprite {
 // The game's SVG pictures as textures, rasterised at the pixel size they are shown at (not scaled
 // afterwards, which would blur them and, in the software renderer, cost a scaling blit each frame),
 // cached by (file, pixel size, look). A size that keeps changing is drawn from the nearest size
-// already made until it holds still (SizeSettling). Each look keeps a few sizes, and up to a bound more
-// while they are small together, so a pulsing icon keeps every size it settles on in a beat. Sizes not
-// drawn for a while are freed, except each picture's last one, so returning to a screen does not
-// rasterise it again.
+// already made until it holds still (SizeSettling). Each look keeps up to sixteen sizes while they are
+// small together, so a pulsing icon keeps every size it settles on in a beat; past that, only the sizes
+// drawn in the frame stay beside a new one. Sizes not drawn for a while are freed, except each picture's
+// last one, so returning to a screen does not rasterise it again.
 //
 // Pixels come from the disk cache when it has them. Between BeginBatch and FinishBatch a picture not made
 // yet is only noted (Get gives the nearest size made, or null); FinishBatch makes all those noted at once,
@@ -92,6 +92,8 @@ private:
     };
     Entry& Load(std::string_view file);
     RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
+    // Frees sizes of the look until one of pixels more stays within the bound on the sizes kept.
+    void MakeRoom(Entry& entry, Look look, int64_t pixels);
     // Uploads the job's pixels as a new size of the entry.
     Variant* Keep(Entry& entry, Look look, const RasterJob& job);
     // Hands fresh pixels to the disk cache (written by a worker when there are workers), else frees them.

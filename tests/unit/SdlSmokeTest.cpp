@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -489,7 +490,7 @@ TEST_F(SdlCacheTest, ThePicturesSizesKeptAreBoundedInNumberAndPixels) {
     };
     const Case cases[] = {
         {10, 29, 16},  // small ones: no more than sixteen
-        {400, 404, 4}, // 160 K pixels each: the few always kept, no more
+        {400, 404, 1}, // 160 K pixels each: only the newest
         {200, 209, 6}, // about 40 K pixels each: as many as fit in 256 K pixels
     };
     for (const Case& c : cases) {
@@ -504,6 +505,80 @@ TEST_F(SdlCacheTest, ThePicturesSizesKeptAreBoundedInNumberAndPixels) {
         EXPECT_EQ(cache.Get("square.svg", sdl::Look::Normal, c.to, c.to)->width, c.to);
         EXPECT_EQ(cache.TextureCount(), c.kept) << c.from << ".." << c.to;
     }
+}
+
+// A large picture's new size (every picture of a screen when a banner takes the window's bottom) frees
+// the one it replaces before it is made, so the two are never held together; the old size, when it comes
+// back, is drawn exactly as it was.
+TEST_F(SdlCacheTest, ALargePicturesNewSizeReplacesTheOldAndTheOldComesBackTheSame) {
+    WriteFile(data / "art" / "disc.svg",
+              R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">
+  <defs><radialGradient id="g"><stop offset="0" stop-color="#ffd040"/>
+    <stop offset="1" stop-color="#2050c0" stop-opacity="0.5"/></radialGradient></defs>
+  <circle cx="50" cy="50" r="47" fill="url(#g)" stroke="#102030" stroke-width="3"/>
+</svg>)svg");
+    sdl::OffscreenTarget canvas{420, 420};
+    sdl::PictureCache cache(canvas.Renderer(), data / "art", log, {temp.Path() / "cache", 0});
+    // As the scene draws: the frame's new pictures noted, then made together.
+    auto settle = [&](int size) {
+        const sdl::Sprite* sprite = nullptr;
+        for (int frame = 0; frame <= sdl::SizeSettling::FramesToSettle; ++frame) {
+            cache.BeginBatch();
+            cache.Get("disc.svg", sdl::Look::Normal, size, size);
+            cache.FinishBatch();
+            sprite = cache.Get("disc.svg", sdl::Look::Normal, size, size);
+            cache.EndFrame();
+        }
+        return sprite;
+    };
+    auto drawn = [&](const sdl::Sprite* sprite) {
+        SDL_SetRenderDrawColor(canvas.Renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(canvas.Renderer());
+        const SDL_Rect dst{0, 0, sprite->width, sprite->height};
+        SDL_RenderCopy(canvas.Renderer(), sprite->texture, nullptr, &dst);
+        SDL_Surface* s = canvas.Surface();
+        std::vector<Uint32> pixels(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y * s->w)],
+                        static_cast<const Uint8*>(s->pixels) + y * s->pitch,
+                        static_cast<size_t>(s->w) * sizeof(Uint32));
+        return pixels;
+    };
+
+    const sdl::Sprite* first = settle(400);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->width, 400);
+    const std::vector<Uint32> before = drawn(first);
+
+    const sdl::Sprite* other = settle(380);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->width, 380);
+    EXPECT_EQ(cache.TextureCount(), 1u);
+    EXPECT_EQ(cache.Freed(), 1u);
+
+    const sdl::Sprite* again = settle(400);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->width, 400);
+    EXPECT_EQ(cache.TextureCount(), 1u);
+    EXPECT_TRUE(drawn(again) == before);
+    EXPECT_TRUE(lines.empty());
+}
+
+// Two items showing one large picture at two sizes in the same frame keep both, rather than making one
+// of them again every frame.
+TEST_F(SdlCacheTest, SizesDrawnInTheSameFrameAreKeptHoweverLarge) {
+    sdl::PictureCache cache(target.Renderer(), data / "art", log);
+    for (int frame = 0; frame < 3 * sdl::SizeSettling::FramesToSettle; ++frame) {
+        cache.BeginBatch();
+        cache.Get("square.svg", sdl::Look::Normal, 400, 400);
+        cache.Get("square.svg", sdl::Look::Normal, 420, 420);
+        cache.FinishBatch();
+        cache.Get("square.svg", sdl::Look::Normal, 400, 400);
+        cache.Get("square.svg", sdl::Look::Normal, 420, 420);
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.TextureCount(), 2u);
+    EXPECT_EQ(cache.Freed(), 0u);
 }
 
 TEST_F(SdlCacheTest, AMissingOrBrokenPictureIsReportedOnce) {
