@@ -162,7 +162,16 @@ void PictureCache::Store(RasterJob& job) {
 }
 
 void PictureCache::MakeRoom(Entry& entry, Look look, int64_t pixels) {
-    // The least recently drawn sizes of the look go first; those drawn in this frame stay.
+    // Sizes drawn in this frame stay; of the others, those made for another scale go, then the least
+    // recently drawn.
+    std::erase_if(entry.variants, [&](Variant& v) {
+        const bool replaced = v.look == look && v.lastUsed != frame_ && v.view != view_;
+        if (replaced) {
+            SDL_DestroyTexture(v.sprite.texture);
+            ++freed_;
+        }
+        return replaced;
+    });
     while (true) {
         size_t sameLook = 0;
         int64_t together = pixels;
@@ -208,7 +217,7 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
     SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
 
     MakeRoom(entry, look, int64_t{sprite.width} * sprite.height);
-    entry.variants.push_back({sprite, look, frame_});
+    entry.variants.push_back({sprite, look, frame_, view_});
     return &entry.variants.back();
 }
 

@@ -62,6 +62,9 @@ public:
     void FinishBatch();
     // Once a frame, after drawing: ages the sizes and frees those long unused.
     void EndFrame();
+    // The scene's scale changed (a window resized, a banner shown): a picture's sizes made before are
+    // freed as its new size is made, however small, rather than kept beside it until they age.
+    void ViewChanged() { ++view_; }
     size_t TextureCount() const;
     // Textures freed so far: a texture made after one was freed may reuse its address.
     uint64_t Freed() const { return freed_; }
@@ -77,6 +80,7 @@ private:
         Sprite sprite;
         Look look = Look::Normal;
         uint64_t lastUsed = 0;
+        uint64_t view = 0; // the scale it was made for
     };
     struct Entry {
         std::string svg;
@@ -92,7 +96,8 @@ private:
     };
     Entry& Load(std::string_view file);
     RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
-    // Frees sizes of the look until one of pixels more stays within the bound on the sizes kept.
+    // Frees sizes of the look made for another scale, and others until one of pixels more stays within
+    // the bound on the sizes kept.
     void MakeRoom(Entry& entry, Look look, int64_t pixels);
     // Uploads the job's pixels as a new size of the entry.
     Variant* Keep(Entry& entry, Look look, const RasterJob& job);
@@ -115,6 +120,7 @@ private:
     SizeSettling settling_;
     uint64_t frame_ = 1;
     uint64_t freed_ = 0;
+    uint64_t view_ = 0;
 };
 
 } // namespace sdl

@@ -100,6 +100,8 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const Overlay* overlay) {
+    if (box.scale != box_.scale)
+        pictures_.ViewChanged();
     box_ = box;
     area_ = box_.Area();
     // What this frame would draw, only noted (the pictures it needs are made together at the end, the

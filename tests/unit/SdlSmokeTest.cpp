@@ -581,6 +581,34 @@ TEST_F(SdlCacheTest, SizesDrawnInTheSameFrameAreKeptHoweverLarge) {
     EXPECT_EQ(cache.Freed(), 0u);
 }
 
+// After the scene's scale changed, a picture's new size replaces those made for the old scale, small as
+// they are; a picture not drawn at the new scale keeps what it has.
+TEST_F(SdlCacheTest, ANewScalesSizeReplacesTheSizesOfTheOldScale) {
+    sdl::PictureCache cache(target.Renderer(), data / "art", log);
+    auto settle = [&](const char* file, int size) {
+        for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+            cache.BeginBatch();
+            cache.Get(file, sdl::Look::Normal, size, size);
+            cache.FinishBatch();
+            cache.Get(file, sdl::Look::Normal, size, size);
+            cache.EndFrame();
+        }
+    };
+    for (int size : {40, 42, 44})
+        settle("square.svg", size);
+    settle("white.svg", 30);
+    EXPECT_EQ(cache.TextureCount(), 4u);
+
+    cache.ViewChanged();
+    settle("square.svg", 37);
+    EXPECT_EQ(cache.TextureCount(), 2u);
+    EXPECT_EQ(cache.Freed(), 3u);
+    // Sizes made at the new scale are kept together again.
+    settle("square.svg", 39);
+    EXPECT_EQ(cache.TextureCount(), 3u);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(SdlCacheTest, AMissingOrBrokenPictureIsReportedOnce) {
     WriteFile(data / "art" / "broken.svg", "this is no picture");
     sdl::PictureCache cache(target.Renderer(), data / "art", log);
