@@ -141,6 +141,13 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
         Parts parts;
         bool patch =
             keepsPixels_ && drawnValid_ && setting.Value() == drawnSetting_ && ChangedParts(shared, parts);
+        if (layer_ && !layered && still < 2) {
+            // What it holds is gone from the scene (a new screen, a new scale): not kept beside the
+            // pictures made for what comes, until the new still part is composed.
+            SDL_DestroyTexture(layer_);
+            layer_ = nullptr;
+            layerCount_ = 0;
+        }
         if (still >= 2 && still > (layered ? layerCount_ : 0))
             if (SDL_Texture* layer = Layer(box_.width, box_.height)) {
                 SDL_SetRenderTarget(renderer_, layer);

@@ -40,7 +40,8 @@ namespace sdl {
 // items at the bottom of the list that has stood still for a few frames (the background, the gate, the
 // post) is composed once into a texture of the target's size, and a frame copies it and draws only what
 // lies above; it is composed again when one of them changes, when a longer run has stood still, or when
-// the target's size changes. Without render targets every item is drawn every frame.
+// the target's size changes, and not held while what it holds is gone and the new still part is not
+// composed yet. Without render targets every item is drawn every frame.
 //
 // SDL's software renderer draws into the window's own pixels, which stay as they were drawn: there a
 // frame where only parts changed (two fists over a still menu) redraws only the rectangles around the
@@ -73,6 +74,9 @@ public:
     void Invalidate() { drawnValid_ = false; }
     // Frames the composed layer was made for (how often the still part had to be redrawn).
     uint64_t LayersComposed() const { return layersComposed_; }
+    // Whether a composed layer is held: it is let go once what it holds has left the scene, until the
+    // new still part is composed.
+    bool HoldsLayer() const { return layer_ != nullptr; }
     // The labels' texts, for what the window draws over the scene in the same font.
     TextCache& Texts() { return texts_; }
 

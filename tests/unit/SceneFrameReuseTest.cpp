@@ -289,6 +289,32 @@ TEST_F(SceneFrameSkip, AnotherSizeComposesTheLayerAgain) {
     EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
 }
 
+// When an item of the still part moves (a new screen, a new scale), the layer is let go instead of being
+// held beside the pictures the next still part needs, and composed again once that part has stood: the
+// frame then equals a new renderer's.
+TEST_F(SceneFrameSkip, AMovedStillPartLetsItsLayerGoUntilItIsComposedAgain) {
+    game.Gui().m_Score->text = "11";
+    ASSERT_TRUE(Draw());
+    ASSERT_TRUE(scene.HoldsLayer());
+    const uint64_t composed = scene.LayersComposed();
+
+    game.Object("Torii").position.y -= 3;
+    EXPECT_TRUE(Draw());
+    EXPECT_FALSE(scene.HoldsLayer());
+    for (int i = 0; i < 4; ++i)
+        Draw();
+    game.Gui().m_Score->text = "12";
+    EXPECT_TRUE(Draw());
+    EXPECT_TRUE(scene.HoldsLayer());
+    EXPECT_EQ(scene.LayersComposed(), composed + 1);
+
+    sdl::OffscreenTarget fresh(kWidth, kHeight);
+    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+}
+
 } // namespace
 
 namespace {
