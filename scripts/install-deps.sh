@@ -9,7 +9,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev libpng-dev zlib1g-dev
     libcurl4-openssl-dev ca-certificates
     libcpp-httplib-dev libssl-dev openssl
-    libnotify-dev dbus-daemon
+    libdbus-1-dev dbus-daemon
     python3 xvfb xauth
     librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -1,20 +1,25 @@
 #pragma once
-// Local notifications on a desktop, shown over D-Bus (libnotify) by the running game. It keeps what is
+// Local notifications on a desktop, shown by the running game through the desktop's notification
+// server (org.freedesktop.Notifications on the session D-Bus, spoken with libdbus). It keeps what is
 // scheduled and, polled from the frame loop, shows each one when its fire time comes on the wall clock
 // while the game is in the background (paused or minimised); the game's own clocks play no part, so a
 // reminder is on time however the frames are stepped. A click on one raises the window and reaches the
-// game as a notification received by the running app. No thread of its own: D-Bus replies and signals
-// are handled inside Poll, on the thread that polls.
+// game as a notification received by the running app. No thread of its own and no wait in a frame:
+// the server's answers and signals are read and handled inside Poll, on the thread that polls.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Notifications.h"
 
-using NotifyNotification = struct _NotifyNotification;
+struct DBusConnection;
+struct DBusMessage;
+struct DBusPendingCall;
 
 namespace desktop {
 
@@ -31,6 +36,10 @@ public:
         std::filesystem::path iconFolder;
     };
 
+    // How long the server may take to answer a Notify before reminders count as not shown, as long
+    // as D-Bus itself waits by default.
+    static constexpr std::chrono::seconds kAnswerTime{25};
+
     DesktopNotifications(const platform::WallClock& clock, Options options, Log log, Post post);
     ~DesktopNotifications() override;
     DesktopNotifications(const DesktopNotifications&) = delete;
@@ -46,7 +55,8 @@ public:
 
     // The window is hidden or minimised, or the game lost the focus (true); or back in front.
     void SetInBackground(bool background) { background_ = background; }
-    // Once a frame: handles the notification service's signals, then shows what has fallen due.
+    // Once a frame: handles the notification server's answers and signals, then shows what has fallen
+    // due.
     void Poll();
     // Called when the player clicks a notification, before the game hears of it: bring the window to
     // the front.
@@ -56,12 +66,32 @@ public:
     size_t ShownCount() const { return shown_.size(); }
 
 private:
-    static void OnAction(NotifyNotification* shown, char* action, void* self);
-    static void OnClosed(NotifyNotification* shown, void* self);
-    void Show(const platform::Notification& notification);
-    void Withdraw(NotifyNotification* shown);
-    std::string IconFor(const std::string& name) const;
+    // One notification on the desktop. The server names it by its own id, and only signals from the
+    // server that gave that id (its unique bus name) speak of it. While a Notify waits for its answer,
+    // the id is not known yet.
+    struct Shown {
+        uint32_t serverId = 0;
+        std::string server;
+        DBusPendingCall* answer = nullptr;
+        std::chrono::steady_clock::time_point answerBy;
+        // A repeat that fell due while the answer was awaited, shown in place once the id is known.
+        std::optional<platform::Notification> again;
+    };
+
+    // The connection's filter, which hands the server's signals to OnSignal.
+    friend struct SignalFilter;
+    bool OnSignal(DBusMessage* message);
     bool Connect();
+    void Disconnect();
+    void Show(const platform::Notification& notification);
+    void Withdraw(Shown shown);
+    void Close(uint32_t serverId);
+    // Whether Notify's answer came (or was awaited too long); then its id is taken, or zero with the
+    // problem.
+    bool Answered(Shown& shown, std::string& problem);
+    void HandleAnswers();
+    void LogUnavailable(const std::string& reason);
+    std::string IconFor(const std::string& name) const;
 
     const platform::WallClock& clock_;
     Options options_;
@@ -70,10 +100,11 @@ private:
     Received received_;
     std::vector<platform::NotificationChannel> channels_;
     std::vector<platform::Notification> scheduled_;
-    std::map<int32_t, NotifyNotification*> shown_; // by the game's id
-    std::vector<NotifyNotification*> closed_;      // closed by the player or the server, released in Poll
+    std::map<int32_t, Shown> shown_; // by the game's id
+    // Withdrawn while their Notify was still unanswered: closed when the server says which id it gave.
+    std::vector<Shown> withdrawn_;
+    DBusConnection* bus_ = nullptr;
     bool background_ = false;
-    bool initialised_ = false;
     bool unavailableLogged_ = false;
 };
 

@@ -1,17 +1,19 @@
 // The desktop notification service against a real session D-Bus started here, with a small
-// notification server on it (in this process, on its own thread and connection), so what libnotify
-// sends is what a desktop would receive.
-#include <gio/gio.h>
+// notification server on it (in this process, on a connection of its own, pumped by the test between
+// the service's polls), so what the service sends is what a desktop's server would receive.
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <future>
+#include <map>
 #include <memory>
-#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,181 +29,169 @@ using desktop::DesktopNotifications;
 
 // How long a test waits to see that nothing more comes over the bus.
 constexpr std::chrono::milliseconds kQuiet{300};
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
 
-constexpr const char* kInterface = R"(<node>
-  <interface name='org.freedesktop.Notifications'>
-    <method name='Notify'>
-      <arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' direction='in'/>
-      <arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='as' direction='in'/>
-      <arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' direction='out'/>
-    </method>
-    <method name='CloseNotification'><arg type='u' direction='in'/></method>
-    <method name='GetCapabilities'><arg type='as' direction='out'/></method>
-    <method name='GetServerInformation'>
-      <arg type='s' direction='out'/><arg type='s' direction='out'/><arg type='s' direction='out'/>
-      <arg type='s' direction='out'/>
-    </method>
-    <signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>
-    <signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>
-  </interface>
-</node>)";
+std::string Read(DBusMessageIter& it) {
+    switch (dbus_message_iter_get_arg_type(&it)) {
+    case DBUS_TYPE_STRING: {
+        const char* text = nullptr;
+        dbus_message_iter_get_basic(&it, &text);
+        return text;
+    }
+    case DBUS_TYPE_INT64: {
+        dbus_int64_t number = 0;
+        dbus_message_iter_get_basic(&it, &number);
+        return "int64 " + std::to_string(number);
+    }
+    default:
+        return "type " + std::string(1, static_cast<char>(dbus_message_iter_get_arg_type(&it)));
+    }
+}
 
-// What a desktop's notification server would be asked, recorded; a click is sent as a server sends it.
+// A desktop's notification server, as far as the game speaks to one: what it is asked is recorded,
+// and it sends the signals a server sends. Without the name it is just another client on the bus.
 class NotificationServer {
 public:
     struct Call {
         std::string method; // "Notify" or "CloseNotification"
         uint32_t id = 0;    // the server's id: given back by Notify, asked for by CloseNotification
+        std::string app;
         uint32_t replaces = 0;
-        std::string summary, body, icon, intent;
+        std::string icon, summary, body;
         std::vector<std::string> actions;
+        std::map<std::string, std::string> hints; // numbers written as "int64 N"
+        int32_t timeout = 0;
     };
 
-    explicit NotificationServer(const std::string& address) : context_(g_main_context_new()) {
-        std::promise<std::string> ready;
-        auto started = ready.get_future();
-        thread_ = std::thread([this, address, &ready] { Run(address, ready); });
-        std::string problem = started.get();
+    NotificationServer(const std::string& address, bool ownsTheName) {
+        DBusError error;
+        dbus_error_init(&error);
+        bus_ = dbus_connection_open_private(address.c_str(), &error);
+        if (bus_ && dbus_bus_register(bus_, &error) && ownsTheName)
+            dbus_bus_request_name(bus_, "org.freedesktop.Notifications",
+                                  DBUS_NAME_FLAG_ALLOW_REPLACEMENT | DBUS_NAME_FLAG_REPLACE_EXISTING |
+                                      DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                  &error);
+        std::string problem = dbus_error_is_set(&error) ? error.message : "";
+        dbus_error_free(&error);
         if (!problem.empty())
-            throw std::runtime_error(problem);
+            throw std::runtime_error("the test server cannot start: " + problem);
+        dbus_connection_set_exit_on_disconnect(bus_, FALSE);
     }
     ~NotificationServer() {
-        g_main_context_invoke(
-            context_,
-            [](gpointer loop) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            },
-            loop_);
-        thread_.join();
-        g_main_context_unref(context_);
+        for (auto& [held, id] : held_)
+            dbus_message_unref(held);
+        dbus_connection_close(bus_);
+        dbus_connection_unref(bus_);
     }
+    NotificationServer(const NotificationServer&) = delete;
+    NotificationServer& operator=(const NotificationServer&) = delete;
 
-    std::vector<Call> Calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
+    // Takes what has come and answers it, unless answers are held.
+    void Pump() {
+        dbus_connection_read_write(bus_, 0);
+        while (DBusMessage* message = dbus_connection_pop_message(bus_)) {
+            if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL)
+                Handle(message);
+            dbus_message_unref(message);
+        }
+        if (!holding)
+            for (auto& [held, id] : std::exchange(held_, {})) {
+                Reply(held, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+                dbus_message_unref(held);
+            }
+        dbus_connection_flush(bus_);
     }
-    std::vector<Call> Shown() {
+    // Notify calls are recorded but not answered while this holds.
+    bool holding = false;
+
+    const std::vector<Call>& Calls() const { return calls_; }
+    std::vector<Call> Shown() const {
         std::vector<Call> shown;
-        for (const Call& call : Calls())
+        for (const Call& call : calls_)
             if (call.method == "Notify")
                 shown.push_back(call);
         return shown;
     }
-    // The player clicks the notification: the server reports the default action, then closes it.
+    void ActionInvoked(uint32_t id, const char* key) {
+        Emit("ActionInvoked", DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID);
+    }
+    void NotificationClosed(uint32_t id, uint32_t reason) {
+        Emit("NotificationClosed", DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32, &reason, DBUS_TYPE_INVALID);
+    }
+    // The player clicks the notification: a server reports the default action, then closes it.
     void Click(uint32_t id) {
-        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
-                                      "org.freedesktop.Notifications", "ActionInvoked",
-                                      g_variant_new("(us)", id, "default"), nullptr);
-        Closed(id, 2);
+        ActionInvoked(id, "default");
+        NotificationClosed(id, 2);
     }
 
 private:
-    void Run(const std::string& address, std::promise<std::string>& ready) {
-        g_main_context_push_thread_default(context_);
-        loop_ = g_main_loop_new(context_, FALSE);
-        GError* error = nullptr;
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        std::string problem;
-        if (!connection_) {
-            problem = std::string("cannot connect the test server: ") + error->message;
-        } else {
-            GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
-            static const GDBusInterfaceVTable vtable = {&NotificationServer::Method, nullptr, nullptr, {}};
-            g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications",
-                                              node->interfaces[0], &vtable, this, nullptr, nullptr);
-            g_dbus_node_info_unref(node);
-            GVariant* owned = g_dbus_connection_call_sync(
-                connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-            if (!owned)
-                problem = std::string("the test server cannot own its name: ") + error->message;
-            else
-                g_variant_unref(owned);
-        }
-        if (error)
-            g_error_free(error);
-        ready.set_value(problem);
-        if (problem.empty())
-            g_main_loop_run(loop_);
-        if (connection_) {
-            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-            g_object_unref(connection_);
-        }
-        g_main_loop_unref(loop_);
-        g_main_context_pop_thread_default(context_);
+    template <typename... Args> void Emit(const char* member, Args... args) {
+        DBusMessage* signal = dbus_message_new_signal(kPath, kInterface, member);
+        dbus_message_append_args(signal, args...);
+        dbus_connection_send(bus_, signal, nullptr);
+        dbus_message_unref(signal);
+        dbus_connection_flush(bus_);
     }
 
-    void Closed(uint32_t id, uint32_t reason) {
-        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
-                                      "org.freedesktop.Notifications", "NotificationClosed",
-                                      g_variant_new("(uu)", id, reason), nullptr);
-    }
-
-    static void Method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
-        auto& server = *static_cast<NotificationServer*>(self);
-        const std::string name = method;
-        if (name == "GetCapabilities") {
-            const gchar* caps[] = {"actions", "body", nullptr};
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
-        } else if (name == "GetServerInformation") {
-            g_dbus_method_invocation_return_value(invocation,
-                                                  g_variant_new("(ssss)", "test", "tessarin", "1", "1.2"));
-        } else if (name == "CloseNotification") {
-            Call call;
-            call.method = name;
-            g_variant_get(parameters, "(u)", &call.id);
-            server.Record(call);
-            server.Closed(call.id, 3);
-            g_dbus_method_invocation_return_value(invocation, nullptr);
-        } else {
-            Call call;
-            call.method = name;
-            const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
-            const gchar** actions = nullptr;
-            GVariant* hints = nullptr;
-            gint32 timeout = 0;
-            g_variant_get(parameters, "(&su&s&s&s^a&s@a{sv}i)", &app, &call.replaces, &icon, &summary, &body,
-                          &actions, &hints, &timeout);
-            call.icon = icon;
-            call.summary = summary;
-            call.body = body;
-            for (const gchar** a = actions; a && *a; ++a)
-                call.actions.emplace_back(*a);
-            const gchar* intent = nullptr;
-            if (g_variant_lookup(hints, "x-tessarin-intent", "&s", &intent))
-                call.intent = intent;
-            g_free(actions);
-            g_variant_unref(hints);
-            {
-                std::lock_guard lock(server.mutex_);
-                call.id = call.replaces ? call.replaces : server.next_++;
-                server.calls_.push_back(call);
-            }
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", call.id));
+    void Handle(DBusMessage* message) {
+        Call call;
+        call.method = dbus_message_get_member(message);
+        if (call.method == "CloseNotification") {
+            dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &call.id, DBUS_TYPE_INVALID);
+            calls_.push_back(call);
+            NotificationClosed(call.id, 3);
+            if (!dbus_message_get_no_reply(message))
+                Reply(message, DBUS_TYPE_INVALID);
+            return;
         }
-    }
-    void Record(const Call& call) {
-        std::lock_guard lock(mutex_);
+        ASSERT_EQ(call.method, "Notify");
+        ASSERT_TRUE(dbus_message_has_signature(message, "susssasa{sv}i"));
+        DBusMessageIter it, inner;
+        dbus_message_iter_init(message, &it);
+        call.app = Read(it);
+        dbus_message_iter_next(&it);
+        dbus_message_iter_get_basic(&it, &call.replaces);
+        dbus_message_iter_next(&it);
+        call.icon = Read(it);
+        dbus_message_iter_next(&it);
+        call.summary = Read(it);
+        dbus_message_iter_next(&it);
+        call.body = Read(it);
+        dbus_message_iter_next(&it);
+        for (dbus_message_iter_recurse(&it, &inner);
+             dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_INVALID; dbus_message_iter_next(&inner))
+            call.actions.push_back(Read(inner));
+        dbus_message_iter_next(&it);
+        for (dbus_message_iter_recurse(&it, &inner);
+             dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_INVALID; dbus_message_iter_next(&inner)) {
+            DBusMessageIter entry, value;
+            dbus_message_iter_recurse(&inner, &entry);
+            const std::string key = Read(entry);
+            dbus_message_iter_next(&entry);
+            dbus_message_iter_recurse(&entry, &value);
+            call.hints[key] = Read(value);
+        }
+        dbus_message_iter_next(&it);
+        dbus_message_iter_get_basic(&it, &call.timeout);
+        call.id = call.replaces ? call.replaces : next_++;
         calls_.push_back(call);
+        held_.emplace_back(dbus_message_ref(message), call.id);
     }
-
-    GMainContext* context_;
-    GMainLoop* loop_ = nullptr;
-    GDBusConnection* connection_ = nullptr;
-    std::thread thread_;
-    std::mutex mutex_;
+    template <typename... Args> void Reply(DBusMessage* call, Args... args) {
+        DBusMessage* reply = dbus_message_new_method_return(call);
+        dbus_message_append_args(reply, args...);
+        dbus_connection_send(bus_, reply, nullptr);
+        dbus_message_unref(reply);
+    }
+    DBusConnection* bus_ = nullptr;
     std::vector<Call> calls_;
+    std::vector<std::pair<DBusMessage*, uint32_t>> held_; // Notify calls and the ids they will get
     uint32_t next_ = 1;
 };
 
-// One private session bus for the test process: libnotify keeps its connection for the whole process.
+// One private session bus for the test process, with no notification server but the tests' own.
 class DesktopNotificationsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -269,11 +259,20 @@ protected:
                                         std::chrono::duration<double>(secondsAhead));
         return n;
     }
-    // Polls as the frame loop does until the condition holds or the time (real time) has passed.
-    static bool PollUntil(DesktopNotifications& service, const std::function<bool()>& done,
-                          std::chrono::milliseconds within = std::chrono::seconds(2)) {
+    void TearDown() override { servers_.clear(); }
+
+    NotificationServer& StartServer(bool ownsTheName = true) {
+        servers_.push_back(std::make_unique<NotificationServer>(address_, ownsTheName));
+        return *servers_.back();
+    }
+    // Polls as the frame loop does until the condition holds or the time (real time) has passed; the
+    // servers take and answer what came in between.
+    bool PollUntil(DesktopNotifications& service, const std::function<bool()>& done,
+                   std::chrono::milliseconds within = std::chrono::seconds(2)) {
         const auto end = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < end) {
+            for (auto& server : servers_)
+                server->Pump();
             service.Poll();
             if (done())
                 return true;
@@ -291,6 +290,7 @@ protected:
     static inline std::string address_, problem_;
     static inline int daemonPid_ = 0;
 
+    std::vector<std::unique_ptr<NotificationServer>> servers_;
     headless::ScriptedWallClock clock_;
     std::vector<std::string> log_;
     std::vector<std::function<void()>> posted_;
@@ -299,7 +299,7 @@ protected:
 };
 
 TEST_F(DesktopNotificationsTest, ShowsOnTheWallClockOnlyInTheBackgroundAndAClickReachesTheGame) {
-    NotificationServer server(address_);
+    NotificationServer& server = StartServer();
     auto service = MakeService();
     service->Send(Reminder(1, 60));
 
@@ -309,20 +309,26 @@ TEST_F(DesktopNotificationsTest, ShowsOnTheWallClockOnlyInTheBackgroundAndAClick
     service->Poll();
     clock_.Advance(1);
     service->SetInBackground(false);
-    service->Poll();
+    PollUntil(
+        *service, [&] { return !server.Calls().empty(); }, kQuiet);
     EXPECT_TRUE(server.Shown().empty());
     EXPECT_EQ(service->ScheduledCount(), 1u);
 
     service->SetInBackground(true);
-    ASSERT_TRUE(PollUntil(*service, [&] { return service->ShownCount() == 1; }));
+    ASSERT_TRUE(PollUntil(*service, [&] { return service->ShownCount() == 1 && !server.Shown().empty(); }));
     std::vector<NotificationServer::Call> shown = server.Shown();
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].app, "Tessarin");
+    EXPECT_EQ(shown[0].replaces, 0u);
     EXPECT_EQ(shown[0].summary, "Hey Master!");
     EXPECT_EQ(shown[0].body, "Collect Your Reward!");
-    EXPECT_EQ(shown[0].intent, "DailyGift");
     EXPECT_EQ(shown[0].icon.rfind("file://", 0), 0u) << shown[0].icon;
     EXPECT_NE(shown[0].icon.find("iconpush.svg"), std::string::npos) << shown[0].icon;
-    EXPECT_NE(std::find(shown[0].actions.begin(), shown[0].actions.end(), "default"), shown[0].actions.end());
+    EXPECT_EQ(shown[0].actions, (std::vector<std::string>{"default", "Open"}));
+    const std::map<std::string, std::string> hints{{"x-tessarin-intent", "DailyGift"},
+                                                   {"sender-pid", "int64 " + std::to_string(getpid())}};
+    EXPECT_EQ(shown[0].hints, hints);
+    EXPECT_EQ(shown[0].timeout, -1);
     EXPECT_EQ(service->ScheduledCount(), 0u);
 
     // The click raises the window and reaches the game on its next frame, with the game's id.
@@ -335,15 +341,50 @@ TEST_F(DesktopNotificationsTest, ShowsOnTheWallClockOnlyInTheBackgroundAndAClick
     EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
+TEST_F(DesktopNotificationsTest, SignalsAboutOtherNotificationsOrFromAnotherSenderAreIgnored) {
+    NotificationServer& server = StartServer();
+    NotificationServer& stranger = StartServer(false);
+    auto service = MakeService();
+    service->SetInBackground(true);
+    service->Send(Reminder(1, 1));
+    clock_.Advance(1);
+    ASSERT_TRUE(PollUntil(*service, [&] { return server.Shown().size() == 1; }));
+    const uint32_t ours = server.Shown()[0].id;
+    // The answer to Notify, which tells the service the id, is in before the signals are sent.
+    PollUntil(
+        *service, [] { return false; }, kQuiet);
+
+    // Another app's notification clicked and closed; ours clicked and closed by another client with the
+    // server's path and interface; an action ours was not given.
+    server.ActionInvoked(ours + 1, "default");
+    server.NotificationClosed(ours + 1, 2);
+    stranger.ActionInvoked(ours, "default");
+    stranger.NotificationClosed(ours, 2);
+    server.ActionInvoked(ours, "other");
+    PollUntil(
+        *service, [] { return false; }, kQuiet);
+    EXPECT_EQ(activated_, 0);
+    EXPECT_TRUE(posted_.empty());
+    EXPECT_EQ(service->ShownCount(), 1u);
+
+    // Still listening: the server's own click counts.
+    server.Click(ours);
+    ASSERT_TRUE(PollUntil(*service, [&] { return !posted_.empty() && service->ShownCount() == 0; }));
+    EXPECT_EQ(activated_, 1);
+}
+
 TEST_F(DesktopNotificationsTest, CancellingWithdrawsScheduledAndShownOnes) {
-    NotificationServer server(address_);
+    NotificationServer& server = StartServer();
     auto service = MakeService();
     service->SetInBackground(true);
     service->Send(Reminder(1, 1));
     service->Send(Reminder(2, 5));
     service->Send(Reminder(0, 1));
     clock_.Advance(2);
-    ASSERT_TRUE(PollUntil(*service, [&] { return service->ShownCount() == 2; }));
+    ASSERT_TRUE(PollUntil(*service, [&] { return server.Shown().size() == 2; }));
+    PollUntil(
+        *service, [] { return false; }, kQuiet);
+    ASSERT_EQ(service->ShownCount(), 2u);
     const uint32_t shownAsOne = server.Shown()[0].id, shownAsZero = server.Shown()[1].id;
 
     // One by id: the shown one is closed on the desktop.
@@ -366,8 +407,47 @@ TEST_F(DesktopNotificationsTest, CancellingWithdrawsScheduledAndShownOnes) {
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(DesktopNotificationsTest, WhileNotifyIsUnansweredARepeatWaitsAndAWithdrawnOneIsClosedOnceItsIdComes) {
+    NotificationServer& server = StartServer();
+    auto service = MakeService();
+    service->SetInBackground(true);
+    platform::Notification repeating = Reminder(1, 1);
+    repeating.repeatIntervalSeconds = 5;
+    service->Send(repeating);
+    service->Send(Reminder(2, 1));
+    server.holding = true;
+    clock_.Advance(1);
+    ASSERT_TRUE(PollUntil(*service, [&] { return server.Shown().size() == 2; }));
+
+    // The repeat falls due and the other is withdrawn before the server has said which ids it gave.
+    clock_.Advance(5);
+    service->Cancel(2);
+    PollUntil(
+        *service, [] { return false; }, kQuiet);
+    ASSERT_EQ(server.Calls().size(), 2u);
+    const uint32_t first = server.Shown()[0].id, withdrawn = server.Shown()[1].id;
+
+    server.holding = false;
+    ASSERT_TRUE(PollUntil(*service, [&] { return server.Calls().size() == 4; }));
+    std::vector<NotificationServer::Call> calls = server.Calls();
+    std::sort(calls.begin() + 2, calls.end(),
+              [](const auto& a, const auto& b) { return a.method < b.method; });
+    EXPECT_EQ(calls[2].method, "CloseNotification");
+    EXPECT_EQ(calls[2].id, withdrawn);
+    EXPECT_EQ(calls[3].method, "Notify");
+    EXPECT_EQ(calls[3].replaces, first);
+    EXPECT_EQ(service->ShownCount(), 1u);
+
+    // Going away with a Notify unanswered leaves nothing behind.
+    clock_.Advance(5);
+    server.holding = true;
+    ASSERT_TRUE(PollUntil(*service, [&] { return server.Calls().size() == 5; }));
+    service.reset();
+    EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(DesktopNotificationsTest, ARepeatReplacesItsShownNotificationAndASendReplacesTheWaitingOne) {
-    NotificationServer server(address_);
+    NotificationServer& server = StartServer();
     auto service = MakeService();
     service->SetInBackground(true);
     platform::Notification repeating = Reminder(2, 10);
@@ -393,30 +473,42 @@ TEST_F(DesktopNotificationsTest, ARepeatReplacesItsShownNotificationAndASendRepl
     ASSERT_TRUE(PollUntil(*service, [&] { return server.Shown().size() == 3; }));
 }
 
-TEST_F(DesktopNotificationsTest, NoServerGivesOneLineAndTheServiceGoesOn) {
-    auto service = MakeService();
-    service->SetInBackground(true);
-    service->Send(Reminder(1, 1));
-    service->Send(Reminder(2, 2));
-    clock_.Advance(1);
-    service->Poll();
-    clock_.Advance(1);
-    service->Poll();
-    ASSERT_EQ(log_.size(), 1u);
-    EXPECT_NE(log_[0].find("no desktop notification service answers"), std::string::npos) << log_[0];
-    EXPECT_EQ(service->ShownCount(), 0u);
-    service->CancelAll();
+TEST_F(DesktopNotificationsTest, NoBusOrNoServerGivesOneLineAndTheServiceGoesOn) {
+    const std::string missingBus = "unix:path=" + (folder_->Path() / "no-bus").string();
+    for (bool busThere : {false, true}) {
+        SCOPED_TRACE(busThere ? "no server" : "no bus");
+        log_.clear();
+        auto service = MakeService();
+        service->SetInBackground(true);
+        {
+            test_support::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", busThere ? address_ : missingBus);
+            service->Send(Reminder(1, 1));
+            service->Send(Reminder(2, 2));
+            clock_.Advance(1);
+            ASSERT_TRUE(PollUntil(*service, [&] { return !log_.empty(); }));
+            clock_.Advance(1);
+            PollUntil(
+                *service, [] { return false; }, kQuiet);
+        }
+        ASSERT_EQ(log_.size(), 1u);
+        const std::string& line = log_[0];
+        EXPECT_EQ(line.rfind("Notifications: no desktop notification service answers (", 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with("); reminders are not shown")) << line;
+        EXPECT_EQ(service->ShownCount(), 0u);
+        service->CancelAll();
 
-    // A server that comes later is used.
-    NotificationServer server(address_);
-    service->Send(Reminder(1, 1));
-    clock_.Advance(1);
-    ASSERT_TRUE(PollUntil(*service, [&] { return server.Shown().size() == 1; }));
-    EXPECT_EQ(log_.size(), 1u);
+        // A server that comes later is used, and says nothing more in the log.
+        NotificationServer& server = StartServer();
+        service->Send(Reminder(1, 1));
+        clock_.Advance(1);
+        ASSERT_TRUE(PollUntil(*service, [&] { return server.Shown().size() == 1; }));
+        EXPECT_EQ(log_.size(), 1u);
+        servers_.clear();
+    }
 }
 
 TEST_F(DesktopNotificationsTest, SwitchedOffNothingIsScheduled) {
-    NotificationServer server(address_);
+    NotificationServer& server = StartServer();
     auto service = MakeService(false);
     service->SetInBackground(true);
     service->Send(Reminder(1, 1));
