@@ -481,6 +481,11 @@ TEST_F(DesktopNotificationsTest, NoBusOrNoServerGivesOneLineAndTheServiceGoesOn)
         auto service = MakeService();
         service->SetInBackground(true);
         {
+            // libdbus reads the session bus's address once a process, until it is shut down: with no
+            // connection open here, that lets the service look for a bus where there is none, and
+            // afterwards where there is one.
+            if (!busThere)
+                dbus_shutdown();
             test_support::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", busThere ? address_ : missingBus);
             service->Send(Reminder(1, 1));
             service->Send(Reminder(2, 2));
@@ -489,13 +494,15 @@ TEST_F(DesktopNotificationsTest, NoBusOrNoServerGivesOneLineAndTheServiceGoesOn)
             clock_.Advance(1);
             PollUntil(
                 *service, [] { return false; }, kQuiet);
+            service->CancelAll();
         }
+        if (!busThere)
+            dbus_shutdown();
         ASSERT_EQ(log_.size(), 1u);
         const std::string& line = log_[0];
         EXPECT_EQ(line.rfind("Notifications: no desktop notification service answers (", 0), 0u) << line;
         EXPECT_TRUE(line.ends_with("); reminders are not shown")) << line;
         EXPECT_EQ(service->ShownCount(), 0u);
-        service->CancelAll();
 
         // A server that comes later is used, and says nothing more in the log.
         NotificationServer& server = StartServer();
