@@ -10,7 +10,7 @@ packages=(
     libcurl4-openssl-dev ca-certificates
     libcpp-httplib-dev libssl-dev openssl
     libdbus-1-dev dbus-daemon
-    python3 xvfb xauth
+    python3 xvfb xauth dunst
     librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()

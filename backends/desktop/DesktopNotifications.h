@@ -36,10 +36,6 @@ public:
         std::filesystem::path iconFolder;
     };
 
-    // How long the server may take to answer a Notify before reminders count as not shown, as long
-    // as D-Bus itself waits by default.
-    static constexpr std::chrono::seconds kAnswerTime{25};
-
     DesktopNotifications(const platform::WallClock& clock, Options options, Log log, Post post);
     ~DesktopNotifications() override;
     DesktopNotifications(const DesktopNotifications&) = delete;
@@ -66,6 +62,10 @@ public:
     size_t ShownCount() const { return shown_.size(); }
 
 private:
+    // How long the server may take to answer a Notify before reminders count as not shown, as long
+    // as D-Bus itself waits by default.
+    static constexpr std::chrono::seconds kAnswerTime{25};
+
     // One notification on the desktop. The server names it by its own id, and only signals from the
     // server that gave that id (its unique bus name) speak of it. While a Notify waits for its answer,
     // the id is not known yet.
