@@ -88,10 +88,11 @@ void SetTextureColour(SDL_Texture* texture, SDL_Color colour, bool opaque) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
                              const std::filesystem::path& fontFile, LogLine log, PictureOptions pictures)
     : renderer_(renderer), pictures_(renderer, artFolder, log, std::move(pictures)),
-      texts_(renderer, fontFile, log), mirrored_(renderer) {
+      texts_(renderer, fontFile, log), mirrored_(renderer), turned_(renderer) {
     SDL_RendererInfo info{};
-    keepsPixels_ =
+    turnsBySurface_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
+    keepsPixels_ = turnsBySurface_;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -407,11 +408,7 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     const int flip = (at.flipX ? SDL_FLIP_HORIZONTAL : 0) | (at.flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_Texture* straight = sprite ? sprite->texture : nullptr;
     if (sprite && flip && at.angle == 0) {
-        // A mirrored copy may be of a picture freed since, whose texture's address is this one's now.
-        if (pictures_.Freed() != mirroredFreed_) {
-            mirrored_.Clear();
-            mirroredFreed_ = pictures_.Freed();
-        }
+        ForgetFreedCopies();
         straight = mirrored_.Get(sprite->texture, flip);
     }
     if (at.angle == 0 && (!flip || !sprite || straight)) {
@@ -472,6 +469,37 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     if (Skip(AroundVertices(v, v.size()), 'g', v))
         return;
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+bool SceneRenderer::DrawTurned(const Sprite& sprite, const Placement& at, SDL_Color colour) {
+    ForgetFreedCopies();
+    TurnedTextures::Turn turn;
+    if (!turned_.Get(sprite.texture, at.angle, turn))
+        return false;
+    // The turn's rectangle scaled as the picture is to the drawn size, about the same centre, in whole
+    // pixels.
+    const float kx = at.w / static_cast<float>(sprite.width), ky = at.h / static_cast<float>(sprite.height);
+    const int x0 = Pixels(at.cx + (static_cast<float>(turn.src.x) - turn.centreX) * kx);
+    const int y0 = Pixels(at.cy + (static_cast<float>(turn.src.y) - turn.centreY) * ky);
+    const int x1 = Pixels(at.cx + (static_cast<float>(turn.src.x + turn.src.w) - turn.centreX) * kx);
+    const int y1 = Pixels(at.cy + (static_cast<float>(turn.src.y + turn.src.h) - turn.centreY) * ky);
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w <= 0 || dst.h <= 0)
+        return true;
+    if (Skip(Around(dst), 'p', sprite.texture, turn.step, dst, colour))
+        return true;
+    SDL_SetTextureColorMod(turn.texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(turn.texture, colour.a);
+    SDL_RenderCopy(renderer_, turn.texture, &turn.src, &dst);
+    return true;
+}
+
+void SceneRenderer::ForgetFreedCopies() {
+    if (pictures_.Freed() == copiesFreed_)
+        return;
+    mirrored_.Clear();
+    turned_.Clear();
+    copiesFreed_ = pictures_.Freed();
 }
 
 void SceneRenderer::DrawRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour) {
@@ -574,6 +602,10 @@ void SceneRenderer::DrawParticles(const engine::Particles& particles, const engi
                      false,
                      false};
         if (OutsideArea(at.cx, at.cy, size / 2, size / 2, at.angle))
+            continue;
+        // Particles turn with every frame: under the software renderer each is copied from the nearest
+        // of the picture's turns, made once, rather than turned afresh.
+        if (sprite && at.angle != 0 && turnsBySurface_ && DrawTurned(*sprite, at, colour))
             continue;
         DrawQuad(sprite, at, 0, 0, 1, 1, colour);
     }

@@ -15,6 +15,7 @@
 #include "backends/sdl/MirroredTextures.h"
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/TextCache.h"
+#include "backends/sdl/TurnedTextures.h"
 #include "engine/Fnv1a.h"
 #include "engine/Math.h"
 
@@ -95,6 +96,11 @@ private:
     void DrawRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour);
     void DrawQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1, float v1,
                   SDL_Color colour);
+    // A whole picture turned, from its nearest turn made once; false when there is none to copy.
+    bool DrawTurned(const Sprite& sprite, const Placement& at, SDL_Color colour);
+    // The mirrored and turned copies forget pictures freed since they were made: a freed texture's
+    // address may be a new one's now.
+    void ForgetFreedCopies();
     bool OutsideArea(float cx, float cy, float halfW, float halfH, float angle) const;
     void DrawRoots(const engine::World& world);
     // Draws the items numbered [from, until) of the list the noting pass made, into the current target.
@@ -136,7 +142,9 @@ private:
     PictureCache pictures_;
     TextCache texts_;
     MirroredTextures mirrored_;
-    uint64_t mirroredFreed_ = 0; // the pictures' frees when the mirrored copies were last checked
+    TurnedTextures turned_;
+    uint64_t copiesFreed_ = 0;    // the pictures' frees when the copies were last checked
+    bool turnsBySurface_ = false; // SDL's software renderer: a turned copy makes and frees surfaces
     Letterbox box_;
     SDL_Rect area_{};
     bool noting_ = false;

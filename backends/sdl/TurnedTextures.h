@@ -1,0 +1,53 @@
+#pragma once
+#include <SDL2/SDL_render.h>
+
+#include <array>
+#include <vector>
+
+namespace sdl {
+
+// A picture turned to each of Steps angles, all made at once into one texture the first time it is drawn
+// turned: a turned particle is then a scaled copy of the nearest turn. SDL's software renderer would
+// otherwise copy, scale, turn and free surfaces for every turned draw, every frame.
+class TurnedTextures {
+public:
+    // 64 turns of 5.625 degrees: a particle spinning at its fastest (360 degrees a second) takes about
+    // one turn a frame, and a corner 15 pixels from the centre lands within 0.8 pixels of its exact place.
+    static constexpr int Steps = 64;
+
+    explicit TurnedTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~TurnedTextures() { Clear(); }
+    TurnedTextures(const TurnedTextures&) = delete;
+    TurnedTextures& operator=(const TurnedTextures&) = delete;
+
+    // Where the turn of a picture nearest an angle lies: src in texture, around the pixels the turned
+    // picture covers (none when it covers none), with the picture's centre at centreX, centreY (texture
+    // pixels).
+    struct Turn {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{};
+        float centreX = 0, centreY = 0;
+        int step = 0;
+    };
+    // texture turned by angle degrees clockwise, to the nearest step; false when the renderer cannot draw
+    // into a texture (the caller turns as it draws).
+    bool Get(SDL_Texture* texture, float angle, Turn& turn);
+    // Forgets them all, when a texture they were made from may be gone.
+    void Clear();
+
+private:
+    struct Entry {
+        SDL_Texture* source;
+        SDL_Texture* turns;
+        int width, height;                   // of the source
+        int pad;                             // around the picture in each cell, room for its corners turned
+        std::array<SDL_Rect, Steps> covered; // by each turn, so its copy blends no empty pixels
+    };
+    const Entry* Make(SDL_Texture* texture);
+
+    SDL_Renderer* renderer_;
+    std::vector<Entry> entries_;
+    bool failed_ = false;
+};
+
+} // namespace sdl
