@@ -7,7 +7,9 @@
 #
 # TESSARIN=path/to/tessarin (default: builds build/release/tessarin), PERF_FLOOR=folder of the floor's
 # sources, PERF_OUT=folder for the raw figures (default: a fresh folder under /tmp). The floor is copied
-# and built under /tmp, never in the tree. Needs Xvfb, xdotool and GNU time.
+# and built under /tmp, never in the tree. PERF_CPUS=6,7 runs every program and Xvfb on those cores
+# only (taskset), PERF_DISPLAY=N tries display :N first (default 97), PERF_CONFIGS="x11-sw" measures
+# only the configs named (default "dummy x11-sw"). Needs Xvfb, xdotool and GNU time.
 #
 # Programs: the floor's variant A (clear and present) and B (200 sprites and a text); the game on its
 # main menu (idle), on the play screen striking by itself (--autoplay: ten strikes a second on wood, so
@@ -55,9 +57,12 @@ home=$out/home
 rm -rf "$home"
 mkdir -p "$home"
 
-display=:97
+pin=()
+if [ -n "${PERF_CPUS:-}" ]; then pin=(taskset -c "$PERF_CPUS"); fi
+configs=${PERF_CONFIGS:-dummy x11-sw}
+display=:${PERF_DISPLAY:-97}
 while [ -e "/tmp/.X${display#:}-lock" ]; do display=:$((${display#:} + 1)); done
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+"${pin[@]}" Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
@@ -90,7 +95,7 @@ run() {
             rm -rf "$cache"
         fi
         (cd "$floor" && exec env HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CACHE_HOME="$cache" "${envs[@]}" \
-            /usr/bin/time -v -o "$timefile" ./launch "$@" >"$out/stdout.txt" 2>"$out/stderr.txt") &
+            "${pin[@]}" /usr/bin/time -v -o "$timefile" ./launch "$@" >"$out/stdout.txt" 2>"$out/stderr.txt") &
         local wrapper=$! pid=""
         local started
         started=$(now)
@@ -123,7 +128,7 @@ run() {
 
 dummy=(SDL_VIDEODRIVER=dummy)
 x11=(DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
-for config in dummy x11-sw; do
+for config in $configs; do
     if [ "$config" = dummy ]; then envs=("${dummy[@]}"); else envs=("${x11[@]}"); fi
     run "$config" floor-A show - "${envs[@]}" -- ./floor --variant A --seconds "$seconds"
     run "$config" floor-B show - "${envs[@]}" -- ./floor --variant B --seconds "$seconds"
@@ -165,13 +170,14 @@ def span(config, subject, key, digits=1):
 def verdict(ok):
     return "ok" if ok else "**missed**"
 
-n = len(rows[("dummy", "floor-B")])
+configs = [c for c in ("dummy", "x11-sw") if (c, "floor-B") in rows]
+n = len(rows[(configs[0], "floor-B")])
 print(f"Median of {n} runs of {seconds:g} s each (min–max in brackets), after one warm-up run. A first start "
       "runs on an empty raster cache, a second start on the one the run before it left.\n")
 print("| config | program | CPU % (steady) | Xvfb CPU % | start to first frame, ms | peak RSS, MiB | frames | longest frame, ms |")
 print("|---|---|---|---|---|---|---|---|")
 programs = ("floor-A", "floor-B", "floor-B-libraries", "menu-first", "menu-second", "play-first", "play-second", "hidden")
-for config in ("dummy", "x11-sw"):
+for config in configs:
     for subject in programs:
         if (config, subject) not in rows:
             continue
@@ -196,7 +202,7 @@ def row(config, target, game, limit, ratio, ok):
     global missed
     missed += 0 if ok else 1
     print(f"| {config} | {target} | {game} | {limit} | {ratio} | {verdict(ok)} |")
-for config in ("dummy", "x11-sw"):
+for config in configs:
     fa, fb = med(config, "floor-A", "cpu_pct"), med(config, "floor-B", "cpu_pct")
     menu, play = med(config, "menu-second", "cpu_pct"), med(config, "play-second", "cpu_pct")
     row(config, "menu, idle CPU ≤ 0.5 × floor A", f"{menu:.1f} %", f"{0.5 * fa:.1f} %", f"{menu / fa:.2f} × A",
@@ -226,7 +232,7 @@ print("\nWhat the game's outside libraries cost by themselves (floor B with libc
       "beside it, and ICU formatting a date, against floor B):\n")
 print("| config | start to first frame | peak memory |")
 print("|---|---|---|")
-for config in ("dummy", "x11-sw"):
+for config in configs:
     ds = med(config, "floor-B-libraries", "startup_ms") - med(config, "floor-B", "startup_ms")
     dm = (med(config, "floor-B-libraries", "maxrss_kb") - med(config, "floor-B", "maxrss_kb")) / 1024
     print(f"| {config} | floor B + {ds:.1f} ms | floor B + {dm:.1f} MiB |")

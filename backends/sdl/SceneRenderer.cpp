@@ -476,13 +476,15 @@ bool SceneRenderer::DrawTurned(const Sprite& sprite, const Placement& at, SDL_Co
     TurnedTextures::Turn turn;
     if (!turned_.Get(sprite.texture, at.angle, turn))
         return false;
-    // The turn's rectangle scaled as the picture is to the drawn size, about the same centre, in whole
-    // pixels.
+    // The turn's rectangle scaled as the picture is to the drawn size, in whole pixels, about the centre
+    // SDL's own turned copy has: the whole pixels of its corner and of its half size.
     const float kx = at.w / static_cast<float>(sprite.width), ky = at.h / static_cast<float>(sprite.height);
-    const int x0 = Pixels(at.cx + (static_cast<float>(turn.src.x) - turn.centreX) * kx);
-    const int y0 = Pixels(at.cy + (static_cast<float>(turn.src.y) - turn.centreY) * ky);
-    const int x1 = Pixels(at.cx + (static_cast<float>(turn.src.x + turn.src.w) - turn.centreX) * kx);
-    const int y1 = Pixels(at.cy + (static_cast<float>(turn.src.y + turn.src.h) - turn.centreY) * ky);
+    const float cx = std::floor(at.cx - at.w / 2) + std::floor(at.w / 2);
+    const float cy = std::floor(at.cy - at.h / 2) + std::floor(at.h / 2);
+    const int x0 = Pixels(cx + (static_cast<float>(turn.src.x) - turn.centreX) * kx);
+    const int y0 = Pixels(cy + (static_cast<float>(turn.src.y) - turn.centreY) * ky);
+    const int x1 = Pixels(cx + (static_cast<float>(turn.src.x + turn.src.w) - turn.centreX) * kx);
+    const int y1 = Pixels(cy + (static_cast<float>(turn.src.y + turn.src.h) - turn.centreY) * ky);
     const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0)
         return true;
