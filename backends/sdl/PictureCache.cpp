@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "backends/sdl/OpaqueCore.h"
 #include "backends/sdl/SvgCost.h"
 #include "backends/sdl/SvgStretch.h"
 #include "platform/OutsideFile.h"
@@ -204,7 +205,9 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
     if (darkened)
         Darken(*darkened);
     SDL_Surface* surface = darkened ? darkened : job.pixels;
-    Sprite sprite{nullptr, surface->w, surface->h, Opaque(*surface)};
+    Sprite sprite{nullptr, surface->w, surface->h, Opaque(*surface), {}};
+    if (!sprite.opaque)
+        sprite.core = OpaqueCore(*surface);
     sprite.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(darkened);
     if (!sprite.texture) {

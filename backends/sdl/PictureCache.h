@@ -24,6 +24,7 @@ struct Sprite {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     bool opaque = false; // every pixel opaque: drawn without blending when the colour is too
+    SDL_Rect core{};     // else the opaque block inside it (OpaqueCore), which is drawn so
 };
 
 // The game's SVG pictures as textures, rasterised at the pixel size they are shown at (not scaled

@@ -435,6 +435,16 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         src.h = std::max(1, Pixels((at.flipY ? 1 - v0 : v1) * th) - src.y);
         if (Skip(Around(dst), 'c', straight, src, dst, colour, sprite->opaque))
             return;
+        if (!sprite->opaque && colour.a == 255 && sprite->core.w > 0 && src.w == dst.w && src.h == dst.h) {
+            // The opaque block, mirrored as the copy is, copied without blending; the rim around it blended.
+            SDL_Rect core = sprite->core;
+            if (at.flipX)
+                core.x = sprite->width - core.x - core.w;
+            if (at.flipY)
+                core.y = sprite->height - core.y - core.h;
+            DrawAroundCore(straight, core, src, dst, colour);
+            return;
+        }
         SetTextureColour(straight, colour, sprite->opaque);
         SDL_RenderCopy(renderer_, straight, &src, &dst);
         return;
@@ -469,6 +479,29 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     if (Skip(AroundVertices(v, v.size()), 'g', v))
         return;
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void SceneRenderer::DrawAroundCore(SDL_Texture* texture, const SDL_Rect& core, const SDL_Rect& src,
+                                   const SDL_Rect& dst, SDL_Color colour) {
+    SDL_Rect inner{};
+    if (!SDL_IntersectRect(&core, &src, &inner)) {
+        SetTextureColour(texture, colour, false);
+        SDL_RenderCopy(renderer_, texture, &src, &dst);
+        return;
+    }
+    const int dx = dst.x - src.x, dy = dst.y - src.y;
+    auto copy = [&](const SDL_Rect& part) {
+        const SDL_Rect to{part.x + dx, part.y + dy, part.w, part.h};
+        if (part.w > 0 && part.h > 0 && (!patching_ || SDL_HasIntersection(&to, &patch_)))
+            SDL_RenderCopy(renderer_, texture, &part, &to);
+    };
+    SetTextureColour(texture, colour, true);
+    copy(inner);
+    SetTextureColour(texture, colour, false);
+    copy({src.x, src.y, src.w, inner.y - src.y});
+    copy({src.x, inner.y + inner.h, src.w, src.y + src.h - inner.y - inner.h});
+    copy({src.x, inner.y, inner.x - src.x, inner.h});
+    copy({inner.x + inner.w, inner.y, src.x + src.w - inner.x - inner.w, inner.h});
 }
 
 bool SceneRenderer::DrawTurned(const Sprite& sprite, const Placement& at, SDL_Color colour) {

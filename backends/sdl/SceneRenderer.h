@@ -96,6 +96,9 @@ private:
     void DrawRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour);
     void DrawQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1, float v1,
                   SDL_Color colour);
+    // src of texture copied unscaled to dst, the pixels in core (texture pixels, opaque) without blending.
+    void DrawAroundCore(SDL_Texture* texture, const SDL_Rect& core, const SDL_Rect& src, const SDL_Rect& dst,
+                        SDL_Color colour);
     // A whole picture turned, from its nearest turn made once; false when there is none to copy.
     bool DrawTurned(const Sprite& sprite, const Placement& at, SDL_Color colour);
     // The mirrored and turned copies forget pictures freed since they were made: a freed texture's
