@@ -132,9 +132,11 @@ private:
     void ShowsPicture(std::string_view name, Look look, const Sprite* sprite);
     void ShowsText(std::string_view text, engine::TextAlign align, const TextSprite& sprite);
     // The rectangles around what differs between this frame's items and the last's (a few, apart: the
-    // fists at the bottom and the score at the top); false when they are not worth redrawing alone.
+    // fists at the bottom, the score at the top, the bursts of a strike in between; eight fit a burst's
+    // particles more closely than four, and redraw less of the planks and the layer under them); false
+    // when they are not worth redrawing alone.
     struct Parts {
-        std::array<SDL_Rect, 4> rects{};
+        std::array<SDL_Rect, 8> rects{};
         size_t count = 0;
     };
     bool ChangedParts(size_t shared, Parts& parts) const;
