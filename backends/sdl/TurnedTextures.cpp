@@ -7,8 +7,24 @@ namespace sdl {
 
 namespace {
 
-constexpr int kColumns = 8; // cells a row: Steps in a square
 constexpr float kDegreesPerStep = 360.f / TurnedTextures::Steps;
+constexpr int kRowWidth = 8; // turns a row of the texture, about: Steps in a square
+
+// What the target's pixels in rect (ARGB8888) cover, relative to rect; empty when nothing.
+SDL_Rect Covered(SDL_Renderer* renderer, const SDL_Rect& rect, std::vector<Uint32>& pixels) {
+    pixels.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h));
+    if (SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             rect.w * static_cast<int>(sizeof(Uint32))) != 0)
+        return {0, 0, rect.w, rect.h};
+    int x0 = rect.w, y0 = rect.h, x1 = 0, y1 = 0;
+    for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x)
+            if (pixels[static_cast<size_t>(y * rect.w + x)] >> 24 != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    return x0 < x1 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+}
 
 } // namespace
 
@@ -21,16 +37,14 @@ bool TurnedTextures::Get(SDL_Texture* texture, float angle, Turn& turn) {
         entry = Make(texture);
     if (!entry)
         return false;
-    const float turns = angle / kDegreesPerStep;
-    int step = static_cast<int>(std::lround(turns)) % Steps;
+    int step = static_cast<int>(std::lround(angle / kDegreesPerStep)) % Steps;
     if (step < 0)
         step += Steps;
-    const int cellW = entry->width + 2 * entry->pad, cellH = entry->height + 2 * entry->pad;
     turn.texture = entry->turns;
     turn.step = step;
-    turn.centreX = static_cast<float>(step % kColumns * cellW) + static_cast<float>(cellW) / 2;
-    turn.centreY = static_cast<float>(step / kColumns * cellH) + static_cast<float>(cellH) / 2;
     turn.src = entry->covered[static_cast<size_t>(step)];
+    turn.centreX = entry->centres[static_cast<size_t>(step)].x;
+    turn.centreY = entry->centres[static_cast<size_t>(step)].y;
     return true;
 }
 
@@ -39,15 +53,17 @@ const TurnedTextures::Entry* TurnedTextures::Make(SDL_Texture* texture) {
         return nullptr;
     int width = 0, height = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    // A cell with room for the picture's corners at any turn, the picture in its middle.
     const int pad =
         static_cast<int>(std::ceil((std::hypot(static_cast<float>(width), static_cast<float>(height)) -
                                     static_cast<float>(std::min(width, height))) /
                                    2)) +
         1;
-    const int cellW = width + 2 * pad, cellH = height + 2 * pad;
-    SDL_Texture* turns = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                           kColumns * cellW, (Steps + kColumns - 1) / kColumns * cellH);
-    if (!turns) {
+    const SDL_Rect cell{0, 0, width + 2 * pad, height + 2 * pad};
+    const SDL_Rect inCell{pad, pad, width, height};
+    SDL_Texture* scratch =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, cell.w, cell.h);
+    if (!scratch) {
         failed_ = true;
         return nullptr;
     }
@@ -60,44 +76,69 @@ const TurnedTextures::Entry* TurnedTextures::Make(SDL_Texture* texture) {
     SDL_GetRenderDrawColor(renderer_, &r, &g, &b, &a);
     SDL_BlendMode drawBlend = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(renderer_, &drawBlend);
-    SDL_SetRenderTarget(renderer_, turns);
-    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    // Copied, not blended, so each cell holds the picture's own pixels turned, alpha and all.
+    // Copied, not blended, so each turn holds the picture's own pixels turned, alpha and all.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    Entry entry{texture, turns, width, height, pad, {}};
-    std::vector<Uint32> cell(static_cast<size_t>(cellW) * static_cast<size_t>(cellH));
-    for (int step = 0; step < Steps; ++step) {
-        const int cellX = step % kColumns * cellW, cellY = step / kColumns * cellH;
-        const SDL_Rect dst{cellX + pad, cellY + pad, width, height};
+    auto turnInto = [&](const SDL_Rect& dst, int step) {
         SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, static_cast<double>(step) * kDegreesPerStep,
                          nullptr, SDL_FLIP_NONE);
-        // What the turn covers, read back once.
-        SDL_Rect& covered = entry.covered[static_cast<size_t>(step)];
-        const SDL_Rect whole{cellX, cellY, cellW, cellH};
-        if (SDL_RenderReadPixels(renderer_, &whole, SDL_PIXELFORMAT_ARGB8888, cell.data(),
-                                 cellW * static_cast<int>(sizeof(Uint32))) != 0) {
-            covered = whole;
-            continue;
+    };
+
+    // First what each turn covers, in a cell of its own; then the turns side by side, rows of about
+    // kRowWidth cells' width, each as tall as its tallest turn.
+    Entry entry{texture, nullptr, {}, {}};
+    std::array<SDL_Point, Steps> cellAt{};
+    std::vector<Uint32> pixels;
+    SDL_SetRenderTarget(renderer_, scratch);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const int rowWidth = kRowWidth * cell.w;
+    int x = 0, y = 0, rowHeight = 0, widest = 1;
+    for (int step = 0; step < Steps; ++step) {
+        SDL_RenderClear(renderer_);
+        turnInto(inCell, step);
+        const SDL_Rect covered = Covered(renderer_, cell, pixels);
+        if (x > 0 && x + covered.w > rowWidth) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
         }
-        int x0 = cellW, y0 = cellH, x1 = 0, y1 = 0;
-        for (int y = 0; y < cellH; ++y)
-            for (int x = 0; x < cellW; ++x)
-                if (cell[static_cast<size_t>(y * cellW + x)] >> 24 != 0) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-                }
-        covered = x0 < x1 ? SDL_Rect{cellX + x0, cellY + y0, x1 - x0, y1 - y0} : SDL_Rect{cellX, cellY, 0, 0};
+        const auto i = static_cast<size_t>(step);
+        entry.covered[i] = {x, y, covered.w, covered.h};
+        cellAt[i] = {x - covered.x, y - covered.y};
+        entry.centres[i] = {static_cast<float>(cellAt[i].x) + static_cast<float>(cell.w) / 2,
+                            static_cast<float>(cellAt[i].y) + static_cast<float>(cell.h) / 2};
+        x += covered.w;
+        rowHeight = std::max(rowHeight, covered.h);
+        widest = std::max(widest, x);
+    }
+    SDL_DestroyTexture(scratch);
+    entry.turns = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, widest,
+                                    std::max(1, y + rowHeight));
+    if (entry.turns) {
+        SDL_SetRenderTarget(renderer_, entry.turns);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+        // Each turn clipped to what it covers: the empty corners of its cell are its neighbours' room.
+        for (int step = 0; step < Steps; ++step) {
+            const auto i = static_cast<size_t>(step);
+            if (entry.covered[i].w == 0)
+                continue;
+            SDL_RenderSetClipRect(renderer_, &entry.covered[i]);
+            turnInto({cellAt[i].x + pad, cellAt[i].y + pad, width, height}, step);
+        }
     }
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetRenderDrawColor(renderer_, r, g, b, a);
     SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
-    SDL_SetTextureBlendMode(turns, SDL_BLENDMODE_BLEND);
+    if (!entry.turns) {
+        failed_ = true;
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.turns, SDL_BLENDMODE_BLEND);
     entries_.push_back(entry);
     return &entries_.back();
 }

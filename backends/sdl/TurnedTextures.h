@@ -7,7 +7,8 @@
 namespace sdl {
 
 // A picture turned to each of Steps angles, all made at once into one texture the first time it is drawn
-// turned: a turned particle is then a scaled copy of the nearest turn. SDL's software renderer would
+// turned, each turn only as large as the pixels it covers (a round puff of dust turned takes no more room
+// than unturned): a turned particle is then a scaled copy of the nearest turn. SDL's software renderer would
 // otherwise copy, scale, turn and free surfaces for every turned draw, every frame.
 class TurnedTextures {
 public:
@@ -39,9 +40,8 @@ private:
     struct Entry {
         SDL_Texture* source;
         SDL_Texture* turns;
-        int width, height;                   // of the source
-        int pad;                             // around the picture in each cell, room for its corners turned
-        std::array<SDL_Rect, Steps> covered; // by each turn, so its copy blends no empty pixels
+        std::array<SDL_Rect, Steps> covered;   // by each turn in turns, so its copy blends no empty pixels
+        std::array<SDL_FPoint, Steps> centres; // of the picture in each turn
     };
     const Entry* Make(SDL_Texture* texture);
 
