@@ -198,6 +198,7 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
         drawnSetting_ = setting.Value();
         drawnValid_ = true;
     }
+    turned_.Advance();
     pictures_.EndFrame();
     texts_.EndFrame();
     return !unchanged;

@@ -6,15 +6,17 @@
 
 namespace sdl {
 
-// A picture turned to each of Steps angles, all made at once into one texture the first time it is drawn
+// A picture turned to each of Steps angles, made into one texture over the first frames it is drawn
 // turned, each turn only as large as the pixels it covers (a round puff of dust turned takes no more room
-// than unturned): a turned particle is then a scaled copy of the nearest turn. SDL's software renderer would
-// otherwise copy, scale, turn and free surfaces for every turned draw, every frame.
+// than unturned): a turned particle is then a scaled copy of the nearest turn. SDL's software renderer
+// would otherwise copy, scale, turn and free surfaces for every turned draw, every frame.
 class TurnedTextures {
 public:
     // 64 turns of 5.625 degrees: a particle spinning at its fastest (360 degrees a second) takes about
     // one turn a frame, and a corner 15 pixels from the centre lands within 0.8 pixels of its exact place.
     static constexpr int Steps = 64;
+    // Turns made a frame, so the first frame of a burst does not pay for them all.
+    static constexpr int StepsPerFrame = 8;
 
     explicit TurnedTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~TurnedTextures() { Clear(); }
@@ -30,20 +32,29 @@ public:
         float centreX = 0, centreY = 0;
         int step = 0;
     };
-    // texture turned by angle degrees clockwise, to the nearest step; false when the renderer cannot draw
-    // into a texture (the caller turns as it draws).
+    // texture turned by angle degrees clockwise, to the nearest step; false while its turns are being
+    // made (from the first call on, by Advance) or when the renderer cannot draw into a texture: the
+    // caller turns as it draws.
     bool Get(SDL_Texture* texture, float angle, Turn& turn);
+    // Once a frame, after drawing: makes the next turns of the pictures asked for.
+    void Advance();
     // Forgets them all, when a texture they were made from may be gone.
     void Clear();
 
 private:
     struct Entry {
-        SDL_Texture* source;
-        SDL_Texture* turns;
-        std::array<SDL_Rect, Steps> covered;   // by each turn in turns, so its copy blends no empty pixels
-        std::array<SDL_FPoint, Steps> centres; // of the picture in each turn
+        SDL_Texture* source = nullptr;
+        SDL_Texture* turns = nullptr; // once all are made
+        int width = 0, height = 0;    // of the source
+        int pad = 0;                  // around the picture in a cell, room for its corners at any turn
+        int made = 0;
+        SDL_Texture* cell = nullptr;             // where each is turned and read back, while they are made
+        std::vector<Uint32> pixels;              // what each covers, one after the other, while they are made
+        std::array<SDL_Rect, Steps> covered{};   // in the cell while made, then in turns
+        std::array<SDL_FPoint, Steps> centres{}; // of the picture in turns
     };
-    const Entry* Make(SDL_Texture* texture);
+    void MakeSome(Entry& entry);
+    bool Finish(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::vector<Entry> entries_;

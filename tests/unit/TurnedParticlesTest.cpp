@@ -1,7 +1,7 @@
 // Under the software renderer a turned particle is copied from the nearest of its picture's turns, made
-// once (sdl::TurnedTextures), instead of being turned exactly at every draw. The picture must stay what
-// exact turning draws: a burst drawn by the scene renderer is compared with the same particles each
-// turned exactly by SDL, over a black target.
+// once over the first frames it shows (sdl::TurnedTextures), instead of being turned exactly at every
+// draw. The picture must stay what exact turning draws: a burst drawn by the scene renderer is compared
+// with the same particles each turned exactly by SDL, over a black target.
 //
 // The tolerance: a turn is at most half a step (2.8 degrees) off, the turned copy is scaled after turning
 // where exact drawing scales first, and SDL places its own turned copy by whole pixels of its own
@@ -24,6 +24,7 @@
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/SceneRenderer.h"
 #include "backends/sdl/SdlLibraries.h"
+#include "backends/sdl/TurnedTextures.h"
 #include "engine/Particles.h"
 #include "tests/unit/EngineHarness.h"
 
@@ -137,10 +138,17 @@ TEST_P(TurnedParticles, AreDrawnAsExactTurningDrawsThem) {
     sdl::OffscreenTarget target(kWidth, kHeight);
     sdl::SceneRenderer scene(target.Renderer(), art,
                              play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    // The turns are made over the first frames the particles are drawn; those frames turn them exactly.
+    ASSERT_TRUE(scene.Draw(World(), kWidth, kHeight));
+    EXPECT_EQ(BlockDifference(PixelsOf(target), DrawnExactly(particles, 0)), 0);
+    for (int i = 0; i < sdl::TurnedTextures::Steps / sdl::TurnedTextures::StepsPerFrame; ++i)
+        scene.Draw(World(), kWidth, kHeight);
+    scene.Invalidate();
     ASSERT_TRUE(scene.Draw(World(), kWidth, kHeight));
     const std::vector<Uint32> drawn = PixelsOf(target);
 
     const double near = BlockDifference(drawn, DrawnExactly(particles, 0));
+    EXPECT_GT(near, 0) << "drawn exactly: the turns were not used";
     EXPECT_LT(near, kTolerance);
     // What the tolerance tells apart: the particles a few pixels off.
     EXPECT_GT(BlockDifference(drawn, DrawnExactly(particles, 3)), 1.5 * kTolerance);
