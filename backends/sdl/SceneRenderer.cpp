@@ -19,8 +19,17 @@ namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.f;
 
+// std::lround's whole number (halves away from zero) without its call into the maths library: the
+// noting pass rounds a dozen values for every item of every frame. Far beyond any target it stops at
+// about two billion, where a conversion to int would be undefined.
+int Pixels(float size) {
+    const double value = size;
+    const double bounded = value > -2e9 ? (value < 2e9 ? value : 2e9) : -2e9;
+    return static_cast<int>(bounded < 0 ? bounded - 0.5 : bounded + 0.5);
+}
+
 Uint8 Channel(float value) {
-    return static_cast<Uint8>(std::lround(engine::Clamp01(value) * 255.f));
+    return static_cast<Uint8>(Pixels(engine::Clamp01(value) * 255.f));
 }
 
 // The whole pixels a drawing can touch, a pixel wider each way for the rounding of its edges.
@@ -66,10 +75,6 @@ SDL_Color ToColour(const engine::Color& c) {
 
 engine::Color Mix(const engine::Color& a, const engine::Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-int Pixels(float size) {
-    return static_cast<int>(std::lround(size));
 }
 
 Look LookOf(const engine::Image& image) {
@@ -127,13 +132,13 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
     shared_[sharedAt_++ % shared_.size()] = shared;
     const size_t still = *std::min_element(shared_.begin(), shared_.end());
 
-    engine::Fnv1a setting;
-    const uint64_t parts[] = {PrefixFingerprint(0), overlay ? overlay->fingerprint : 0};
-    setting.Add(parts, sizeof parts);
-    engine::Fnv1a frame;
-    const uint64_t whole[] = {setting.Value(), PrefixFingerprint(items_.size())};
-    frame.Add(whole, sizeof whole);
-    const bool unchanged = drawnValid_ && frame.Value() == drawn_;
+    ItemHash setting;
+    setting.Add(PrefixFingerprint(0));
+    setting.Add(overlay ? overlay->fingerprint : 0);
+    // The last list noted is the last one drawn, or one alike: comparing the lists needs no fingerprint
+    // of the whole frame.
+    const bool unchanged = drawnValid_ && setting.Value() == drawnSetting_ && shared == items_.size() &&
+                           shared == lastItems_.size();
     if (!unchanged) {
         // The layer holds the items that have stood still for a few frames; one alone (a background) is
         // no cheaper copied from it than drawn.
@@ -194,7 +199,6 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
                 overlay->draw();
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        drawn_ = frame.Value();
         drawnSetting_ = setting.Value();
         drawnValid_ = true;
     }
@@ -312,27 +316,27 @@ void SceneRenderer::Note(uint64_t item, const SDL_Rect& bounds) {
 }
 
 uint64_t SceneRenderer::PrefixFingerprint(size_t count) const {
-    engine::Fnv1a print;
+    ItemHash print;
     const float placement[] = {static_cast<float>(box_.width), static_cast<float>(box_.height), box_.scale,
                                box_.offsetX, box_.offsetY};
-    print.Add(placement, sizeof placement);
-    print.Add(items_.data(), count * sizeof(uint64_t));
+    print.Add(placement);
+    print.AddBytes(items_.data(), count * sizeof(uint64_t));
     return print.Value();
 }
 
 void SceneRenderer::ShowsPicture(std::string_view name, Look look, const Sprite* sprite) {
-    engine::Fnv1a content;
-    content.Add(name.data(), name.size());
+    ItemHash content;
+    content.Add(name);
     const int facts[] = {static_cast<int>(look), sprite ? sprite->width : 0, sprite ? sprite->height : 0};
-    content.Add(facts, sizeof facts);
+    content.Add(facts);
     content_ = content.Value();
 }
 
 void SceneRenderer::ShowsText(std::string_view text, engine::TextAlign align, const TextSprite& sprite) {
-    engine::Fnv1a content;
-    content.Add(text.data(), text.size());
+    ItemHash content;
+    content.Add(text);
     const int facts[] = {static_cast<int>(align), sprite.pixelSize, sprite.width, sprite.height};
-    content.Add(facts, sizeof facts);
+    content.Add(facts);
     content_ = content.Value();
 }
 

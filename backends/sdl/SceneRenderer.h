@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/sdl/ItemHash.h"
 #include "backends/sdl/Letterbox.h"
 #include "backends/sdl/LogLine.h"
 #include "backends/sdl/MirroredTextures.h"
 #include "backends/sdl/PictureCache.h"
 #include "backends/sdl/TextCache.h"
 #include "backends/sdl/TurnedTextures.h"
-#include "engine/Fnv1a.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -115,10 +115,10 @@ private:
     // the part being redrawn. bounds: the pixels the step can touch.
     template <class... T> bool Skip(const SDL_Rect& bounds, char kind, const T&... parts) {
         if (noting_) {
-            engine::Fnv1a item;
-            item.Add(&kind, sizeof kind);
-            item.Add(&content_, sizeof content_);
-            (item.Add(&parts, sizeof parts), ...);
+            ItemHash item;
+            item.Add(content_);
+            item.Add(kind);
+            (item.Add(parts), ...);
             Note(item.Value(), bounds);
             return true;
         }
@@ -164,8 +164,7 @@ private:
     bool patching_ = false;
     SDL_Rect patch_{};
     uint64_t drawnSetting_ = 0; // of the last frame drawn: its view and its overlay
-    uint64_t drawn_ = 0;        // fingerprint of the last frame drawn
-    bool drawnValid_ = false;
+    bool drawnValid_ = false;   // the last frame noted is what the target shows
     SDL_Texture* layer_ = nullptr;
     int layerWidth_ = 0, layerHeight_ = 0;
     size_t layerCount_ = 0;   // items composed in it
