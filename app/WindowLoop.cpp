@@ -13,6 +13,7 @@
 #include "backends/sdl/BannerStrip.h"
 #include "backends/sdl/FrameLimiter.h"
 #include "backends/sdl/GameServicesOverlay.h"
+#include "backends/sdl/GamepadPolling.h"
 #include "backends/sdl/InputMapper.h"
 #include "backends/sdl/OverlayInput.h"
 #include "backends/sdl/RedrawEvents.h"
@@ -86,6 +87,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         [&] { return game.gameServices->CloseScreen(); },
     });
     sdl::FrameLimiter limiter(renderer.vsync);
+    sdl::GamepadPolling gamepads;
     game.notifications->onActivated = [&window] {
         SDL_RestoreWindow(window.Get());
         SDL_RaiseWindow(window.Get());
@@ -143,6 +145,8 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         if (options.autoplay && !paused)
             autoplay.Step(engine);
         const bool wasPaused = paused;
+        gamepads.BeforeEvents(static_cast<double>(frameStart - loopStart) / frequency,
+                              input.OpenGamepads() > 0);
         closing = PumpEvents(window, state, overlays, input, engine, scene, paused) || closing;
         game.notifications->SetInBackground(paused);
         if (options.seconds > 0 && static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
