@@ -47,6 +47,11 @@ MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log)
     if (!device_) {
         if (log_)
             log_(std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")");
+        // None is opened later, and SDL's subsystem would keep a thread that wakes ten times a second
+        // to look for sound cards.
+        if (audioSubsystem_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioSubsystem_ = false;
         return;
     }
     sum_.resize(static_cast<size_t>(spec_.samples) * spec_.channels);
