@@ -164,7 +164,7 @@ private:
     bool patching_ = false;
     SDL_Rect patch_{};
     uint64_t drawnSetting_ = 0; // of the last frame drawn: its view and its overlay
-    bool drawnValid_ = false;   // the last frame noted is what the target shows
+    bool drawnValid_ = false;   // the target holds what the last list noted draws, in drawnSetting_
     SDL_Texture* layer_ = nullptr;
     int layerWidth_ = 0, layerHeight_ = 0;
     size_t layerCount_ = 0;   // items composed in it
