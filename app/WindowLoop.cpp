@@ -29,12 +29,14 @@ constexpr const char* kFont = "DejaVuSans-Bold.ttf";
 
 // Hands the events since the last frame to the window, the overlays, the input and the game; true when
 // the player closed the window. Focus and visibility changes reach the game as pause and resume, and
-// make the scene draw its next frame whatever it holds.
+// make the scene draw its next frame whatever it holds. One pump a frame, then the queue is read
+// without pumping again (SDL_PollEvent would push and take a marker event to the same end).
 bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput& overlays,
                 sdl::InputMapper& input, engine::Engine& engine, sdl::SceneRenderer& scene, bool& paused) {
     bool closed = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (event.type == SDL_QUIT) {
             closed = true;
         } else if (event.type == SDL_WINDOWEVENT) {
