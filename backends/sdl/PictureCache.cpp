@@ -55,9 +55,13 @@ bool Opaque(SDL_Surface& surface) {
     return opaque;
 }
 
+// How far a size is from another, as the product of the two sides' ratios (each at least 1): the same
+// order as the sum of their logarithms, without calling log for every size at every draw.
 double SizeDistance(const Sprite& s, int width, int height) {
-    return std::abs(std::log(static_cast<double>(s.width) / width)) +
-           std::abs(std::log(static_cast<double>(s.height) / height));
+    const auto ratio = [](int a, int b) {
+        return a > b ? static_cast<double>(a) / b : static_cast<double>(b) / a;
+    };
+    return ratio(s.width, width) * ratio(s.height, height);
 }
 
 } // namespace
@@ -216,6 +220,7 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
                    SDL_GetError() + ")");
         return nullptr;
     }
+    ++made_;
     SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
 

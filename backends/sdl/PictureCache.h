@@ -67,7 +67,9 @@ public:
     // freed as its new size is made, however small, rather than kept beside it until they age.
     void ViewChanged() { ++view_; }
     size_t TextureCount() const;
-    // Textures freed so far: a texture made after one was freed may reuse its address.
+    // Textures made and freed so far (a texture made after one was freed may reuse its address): a
+    // frame that made or freed none draws with the textures it noted.
+    uint64_t Made() const { return made_; }
     uint64_t Freed() const { return freed_; }
 
     // Textures larger than this are not made (also the renderer's own limit, when it has one).
@@ -120,6 +122,7 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     SizeSettling settling_;
     uint64_t frame_ = 1;
+    uint64_t made_ = 0;
     uint64_t freed_ = 0;
     uint64_t view_ = 0;
 };

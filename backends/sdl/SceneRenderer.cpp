@@ -117,11 +117,11 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
     noting_ = true;
     items_.clear();
     bounds_.clear();
-    const uint64_t before = pictures_.TextureCount() + pictures_.Freed();
+    const uint64_t before = pictures_.Made() + pictures_.Freed();
     pictures_.BeginBatch();
     DrawRoots(world);
     pictures_.FinishBatch();
-    if (pictures_.TextureCount() + pictures_.Freed() != before) {
+    if (pictures_.Made() + pictures_.Freed() != before) {
         items_.clear();
         bounds_.clear();
         DrawRoots(world);
