@@ -56,9 +56,13 @@ icu::UnicodeString PlainSpaces(icu::UnicodeString text) {
 }
 } // namespace
 
-IcuLocale::IcuLocale() : device_(Tag(icu::Locale::getDefault())) {
+IcuLocale::IcuLocale() {
+    const icu::Locale& device = icu::Locale::getDefault();
+    device_ = Tag(device);
     if (device_.empty() || device_ == "und")
         device_ = "en-US";
+    else
+        deviceLocale_ = device;
 }
 
 IcuLocale::IcuLocale(const std::string& deviceCulture) : device_(deviceCulture) {}
@@ -79,12 +83,14 @@ std::string IcuLocale::Canonical(const std::string& name) {
     return {};
 }
 
-const IcuLocale::GeneralFormats& IcuLocale::FormatsOf(const std::string& culture) const {
+IcuLocale::GeneralFormats& IcuLocale::FormatsOf(const std::string& culture) const {
     if (auto known = formats_.find(culture); known != formats_.end())
         return known->second;
     GeneralFormats formats;
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(culture, status);
+    formats.locale =
+        culture == device_ && deviceLocale_ ? *deviceLocale_ : icu::Locale::forLanguageTag(culture, status);
+    const icu::Locale& locale = formats.locale;
     if (U_SUCCESS(status) && !locale.isBogus() && !std::string(locale.getLanguage()).empty()) {
         // ICU's long time pattern adds a zone, which a date text has not: the medium one ends at seconds.
         std::unique_ptr<icu::DateFormat> date(
@@ -92,20 +98,29 @@ const IcuLocale::GeneralFormats& IcuLocale::FormatsOf(const std::string& culture
         std::unique_ptr<icu::DateFormat> time(
             icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
         const icu::UnicodeString datePattern = PatternOf(date.get()), timePattern = PatternOf(time.get());
-        if (!datePattern.isEmpty() && !timePattern.isEmpty()) {
-            const icu::UnicodeString pattern = datePattern + u" " + timePattern;
-            formats.writing = MakeFormat(pattern, locale);
-            formats.reading = MakeFormat(PlainSpaces(pattern), locale);
-        }
-        if (!formats.writing || !formats.reading)
-            formats = GeneralFormats{};
+        if (!datePattern.isEmpty() && !timePattern.isEmpty())
+            formats.pattern = datePattern + u" " + timePattern;
     }
     return formats_.emplace(culture, std::move(formats)).first->second;
 }
 
+icu::SimpleDateFormat* IcuLocale::WritingFormat(const std::string& culture) const {
+    GeneralFormats& formats = FormatsOf(culture);
+    if (!formats.writing && !formats.pattern.isEmpty())
+        formats.writing = MakeFormat(formats.pattern, formats.locale);
+    return formats.writing.get();
+}
+
+icu::SimpleDateFormat* IcuLocale::ReadingFormat(const std::string& culture) const {
+    GeneralFormats& formats = FormatsOf(culture);
+    if (!formats.reading && !formats.pattern.isEmpty())
+        formats.reading = MakeFormat(PlainSpaces(formats.pattern), formats.locale);
+    return formats.reading.get();
+}
+
 std::optional<std::string> IcuLocale::FormatDateTime(const std::string& culture,
                                                      platform::LocalTime time) const {
-    icu::SimpleDateFormat* format = FormatsOf(culture).writing.get();
+    icu::SimpleDateFormat* format = WritingFormat(culture);
     if (!format)
         return std::nullopt;
     const double millis = std::floor(static_cast<double>(time.time_since_epoch().count()) * kMillisPerMicro);
@@ -117,7 +132,7 @@ std::optional<std::string> IcuLocale::FormatDateTime(const std::string& culture,
 
 std::optional<platform::LocalTime> IcuLocale::ParseDateTime(const std::string& culture,
                                                             const std::string& text) const {
-    icu::SimpleDateFormat* format = FormatsOf(culture).reading.get();
+    icu::SimpleDateFormat* format = ReadingFormat(culture);
     if (!format)
         return std::nullopt;
     // ICU 72 writes U+202F before "PM" in en-US and older data a plain space: both read the same.

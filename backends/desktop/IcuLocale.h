@@ -6,7 +6,8 @@
 
 #include "platform/Locale.h"
 
-#include <unicode/uversion.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 U_NAMESPACE_BEGIN
 class SimpleDateFormat;
@@ -15,7 +16,8 @@ U_NAMESPACE_END
 namespace desktop {
 
 // Cultures through ICU. The device culture is the process's default locale, or the one given (the
-// scenario runner's `culture`).
+// scenario runner's `culture`). A culture's formats are made when a text of it is first written or
+// read, each once.
 class IcuLocale : public platform::Locale {
 public:
     IcuLocale();
@@ -32,16 +34,24 @@ public:
     static std::string Canonical(const std::string& name);
 
 private:
-    // A culture's general date-and-time format, made once per culture name: one that writes as ICU
-    // does, and one that reads with every kind of space taken as a plain one. Both null for a name that
-    // is no culture name.
+    // A culture's general date-and-time pattern, found once per culture name, and the formats made from
+    // it when first needed: one that writes as ICU does, and one that reads with every kind of space
+    // taken as a plain one. No pattern for a name that is no culture name.
     struct GeneralFormats {
+        icu::Locale locale;
+        icu::UnicodeString pattern; // empty: no culture
         std::unique_ptr<icu::SimpleDateFormat> writing;
         std::unique_ptr<icu::SimpleDateFormat> reading;
     };
-    const GeneralFormats& FormatsOf(const std::string& culture) const;
+    GeneralFormats& FormatsOf(const std::string& culture) const;
+    icu::SimpleDateFormat* WritingFormat(const std::string& culture) const;
+    icu::SimpleDateFormat* ReadingFormat(const std::string& culture) const;
 
     std::string device_;
+    // The default locale the device culture was named from, taken as it is rather than read back from
+    // its name: a name with an extension (the POSIX locale's "en-US-u-va-posix") makes ICU load its
+    // whole table of keywords to read it. Null when a culture was given.
+    std::optional<icu::Locale> deviceLocale_;
     mutable std::map<std::string, GeneralFormats, std::less<>> formats_;
 };
 

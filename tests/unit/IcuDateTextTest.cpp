@@ -6,6 +6,8 @@
 #include "backends/desktop/IcuLocale.h"
 #include "platform/LocalTime.h"
 
+#include <unicode/locid.h>
+
 namespace {
 
 using namespace std::chrono;
@@ -57,6 +59,29 @@ TEST(IcuDateText, WhatIsNoDateOrNoCultureGivesNothing) {
         EXPECT_EQ(locale.FormatDateTime(culture, At(2026, 1, 1, 0, 0, 0)), std::nullopt) << culture;
         EXPECT_EQ(locale.ParseDateTime(culture, "1/1/26 1:05:09 PM"), std::nullopt) << culture;
     }
+}
+
+// The device culture's formats come from the default locale itself, not from its name read back: they
+// write and read as the name's do, the POSIX locale's extension included.
+TEST(IcuDateText, TheDeviceCultureWritesAndReadsAsItsName) {
+    const icu::Locale before = icu::Locale::getDefault();
+    const LocalTime t = At(2026, 3, 29, 13, 5, 9);
+    for (const char* device :
+         {"en_US_POSIX", "en_US", "de_DE", "sr_Latn_RS", "zh_Hant_TW", "ar_EG", "th_TH"}) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(device), status);
+        ASSERT_TRUE(U_SUCCESS(status)) << device;
+        const desktop::IcuLocale fromDevice;
+        const std::string culture = fromDevice.DeviceCultureName();
+        const desktop::IcuLocale named(culture);
+        const auto text = fromDevice.FormatDateTime(culture, t);
+        ASSERT_TRUE(text) << device;
+        EXPECT_EQ(text, named.FormatDateTime(culture, t)) << device << " as " << culture;
+        EXPECT_EQ(fromDevice.ParseDateTime(culture, *text), floor<seconds>(t)) << device;
+        EXPECT_EQ(named.ParseDateTime(culture, *text), floor<seconds>(t)) << device;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(before, status);
 }
 
 } // namespace
