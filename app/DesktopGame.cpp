@@ -32,7 +32,12 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
                          const desktop::LocalGameServices::Options& gameServicesOptions,
                          LaunchLinks launchLinks)
     : seed(FreshSeed()), logFile(stateFolder), forward{nullptr, &logFile},
-      log([this](const std::string& line) { forward.Write(line); }), audio(dataDir / "sfx", log),
+      log([this](const std::string& line) { forward.Write(line); }),
+      // No sound device is for the player to know: on stderr whatever the log's verbosity.
+      audio(dataDir / "sfx", log,
+            [this](const std::string& line) {
+                LogForward{nullptr, &logFile}.Write(line);
+            }),
       prefs(folder, log), links(log, desktop::XdgLinkOpener::SchemeOf(settings.GetString("m_Schema"))),
       session(SessionOptions{dataDir, TESSARIN_VERSION, seed}, settings, services, &audio),
       analytics(folder, log) {
@@ -58,6 +63,11 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     attribution = std::make_unique<desktop::DesktopAttribution>(engine, std::move(launchLinks.launch),
                                                                 std::move(launchLinks.listener));
     engine.AddPoller([this] { links.Reap(); });
+    // The sound device opens once the first frame is on screen, unless a sound asked for opened it sooner.
+    engine.AddPoller([this, &engine] {
+        if (engine.GetTime().frame > 1)
+            audio.OpenDevice();
+    });
     services.prefs = &prefs;
     services.wallClock = &wallClock;
     services.locale = &locale;

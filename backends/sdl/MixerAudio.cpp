@@ -30,8 +30,21 @@ private:
 
 } // namespace
 
-MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log)
-    : folder_(std::move(soundFolder)), log_(std::move(log)) {
+MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log, LogLine noDevice)
+    : folder_(std::move(soundFolder)), log_(std::move(log)),
+      noDevice_(noDevice ? std::move(noDevice) : log_) {}
+
+MixerAudio::~MixerAudio() {
+    if (device_)
+        SDL_CloseAudioDevice(device_);
+    if (audioSubsystem_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::OpenDevice() {
+    if (tried_)
+        return;
+    tried_ = true;
     const QuietAlsa quiet;
     audioSubsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_AudioSpec wanted{};
@@ -45,8 +58,8 @@ MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log)
     if (audioSubsystem_)
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
     if (!device_) {
-        if (log_)
-            log_(std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")");
+        if (noDevice_)
+            noDevice_(std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")");
         // None is opened later, and SDL's subsystem would keep a thread that wakes ten times a second
         // to look for sound cards.
         if (audioSubsystem_)
@@ -56,13 +69,6 @@ MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log)
     }
     sum_.resize(static_cast<size_t>(spec_.samples) * spec_.channels);
     SDL_PauseAudioDevice(device_, 0);
-}
-
-MixerAudio::~MixerAudio() {
-    if (device_)
-        SDL_CloseAudioDevice(device_);
-    if (audioSubsystem_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void MixerAudio::Fill(void* self, Uint8* stream, int bytes) {
@@ -157,6 +163,7 @@ const MixerAudio::Samples* MixerAudio::Chunk(const std::string& name) {
 double MixerAudio::ClipLength(const engine::Clip& clip) {
     if (clip.name.empty())
         return 0;
+    OpenDevice();
     if (!device_) {
         auto it = headerLengths_.find(clip.name);
         if (it == headerLengths_.end()) {
@@ -195,6 +202,7 @@ int MixerAudio::ChannelFor(const engine::AudioSource& source) {
 }
 
 void MixerAudio::Play(const engine::AudioSource& source, const engine::Clip& clip, bool loop) {
+    OpenDevice();
     if (!device_)
         return;
     const Samples* samples = Chunk(clip.name);
@@ -217,6 +225,7 @@ void MixerAudio::Stop(const engine::AudioSource& source) {
 }
 
 void MixerAudio::PlayOneShot(const engine::AudioSource& source, const engine::Clip& clip) {
+    OpenDevice();
     if (!device_)
         return;
     const Samples* samples = Chunk(clip.name);

@@ -20,16 +20,25 @@ namespace sdl {
 // one-shots go to free channels of a separate group and overlap (the oldest gives way when all are
 // busy). A clip's length is its sample data's length in the device's format. When no audio device opens
 // the game stays silent, with the lengths read from the WAV files, so waits on a sound last as long
-// either way. A file whose header claims more sound than it holds is refused in one line and never
-// played.
+// either way, and one line says so. A file whose header claims more sound than it holds is refused in
+// one line and never played.
+//
+// The device is opened by OpenDevice, or by the first call that needs it: ALSA and the sound servers
+// take milliseconds to probe, which a window spends after its first frame unless that frame sounds.
 class MixerAudio : public engine::AudioOutput {
 public:
-    MixerAudio(std::filesystem::path soundFolder, LogLine log);
+    // noDevice: where the line saying there is no device goes (to log when not given).
+    MixerAudio(std::filesystem::path soundFolder, LogLine log, LogLine noDevice = {});
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
-    bool DeviceOpen() const { return device_ != 0; }
+    // Opens the device unless that was tried already.
+    void OpenDevice();
+    bool DeviceOpen() {
+        OpenDevice();
+        return device_ != 0;
+    }
 
     double ClipLength(const engine::Clip& clip) override;
     void Play(const engine::AudioSource& source, const engine::Clip& clip, bool loop) override;
@@ -66,6 +75,8 @@ private:
 
     std::filesystem::path folder_;
     LogLine log_;
+    LogLine noDevice_;
+    bool tried_ = false;
     bool audioSubsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};

@@ -78,4 +78,28 @@ TEST_F(DesktopGameTest, TheGameLogGoesToTheFileAndToStderrOnlyWhenVerbose) {
     }
 }
 
+// The play screen's first frame sounds nothing, so the sound device opens after it; when there is none
+// the player is still told, on standard error and in the log file, once, whatever the log's verbosity.
+TEST_F(DesktopGameTest, NoSoundDeviceIsSaidAfterTheFirstFrameOnStderrAndInTheLogFile) {
+    fs::create_directories(temp.Path() / "share");
+    fs::create_directories(temp.Path() / "state");
+    test_support::ScopedEnv noSound{"SDL_AUDIODRIVER", "no-such-driver"};
+    const std::string line = "audio: no sound device, playing silently (";
+    testing::internal::CaptureStderr();
+    {
+        auto game = Make(false);
+        ASSERT_TRUE(game);
+        game->Launch(1);
+        game->Engine().Frame(0, 0);
+        EXPECT_EQ(LogFile().find(line), std::string::npos) << LogFile();
+        for (int i = 0; i < 3; ++i)
+            game->Engine().Frame(1.0 / 60, 1.0 / 60);
+        EXPECT_NE(LogFile().find(line), std::string::npos) << LogFile();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+    EXPECT_EQ(LogFile().find(line), LogFile().rfind(line)) << LogFile();
+}
+
 } // namespace

@@ -1219,6 +1219,39 @@ TEST_F(SdlMixerTest, SourcesRestartAndOneShotsOverlap) {
               1);
 }
 
+// The device is opened by the first call that needs it: the first sound asked for plays, and a length
+// asked for first is the device's.
+TEST_F(SdlMixerTest, TheFirstCallThatNeedsTheDeviceOpensIt) {
+    test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    // One device at a time (SDL's dummy driver opens no second one).
+    {
+        sdl::MixerAudio audio(sounds, log);
+        engine::AudioSource source(&audio);
+        audio.Play(source, {"half.wav"}, false);
+        EXPECT_TRUE(audio.SourceSounding(source)) << (lines.empty() ? "" : lines[0]);
+    }
+    {
+        sdl::MixerAudio audio(sounds, log);
+        engine::AudioSource source(&audio);
+        audio.PlayOneShot(source, {"quarter.wav"});
+        EXPECT_EQ(audio.OneShotsSounding(), 1) << (lines.empty() ? "" : lines[0]);
+    }
+    {
+        sdl::MixerAudio audio(sounds, log);
+        EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 0.002);
+        EXPECT_TRUE(audio.DeviceOpen()) << "measured in the device's format";
+    }
+    // Stopping or asking what sounds opens nothing: nothing can sound yet.
+    sdl::MixerAudio audio(sounds, log);
+    engine::AudioSource source(&audio);
+    audio.Stop(source);
+    EXPECT_FALSE(audio.SourceSounding(source));
+    EXPECT_EQ(audio.OneShotsSounding(), 0);
+    audio.OpenDevice();
+    EXPECT_TRUE(audio.DeviceOpen());
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(SdlMixerTest, WithoutADeviceSilentWithLengthsFromTheFiles) {
     test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
     sdl::MixerAudio audio(sounds, log);

@@ -124,8 +124,10 @@ TEST(WavInfo, FilesAreReadThroughTheSameChecksAndOnlyRegularFilesAreOpened) {
     for (const char* driver : {"dummy", "no-such-driver"}) {
         test_support::ScopedEnv audioDriver{"SDL_AUDIODRIVER", driver};
         std::vector<std::string> lines;
-        sdl::MixerAudio mixer(temp.Path(), [&lines](const std::string& line) { lines.push_back(line); });
-        lines.clear(); // the line saying there is no device
+        // Whether a device opened is said elsewhere.
+        sdl::MixerAudio mixer(
+            temp.Path(), [&lines](const std::string& line) { lines.push_back(line); },
+            [](const std::string&) {});
         EXPECT_NEAR(mixer.ClipLength({"half.wav"}), 0.5, 0.002) << driver;
         EXPECT_EQ(mixer.ClipLength({"liar.wav"}), 0) << driver;
         engine::AudioSource source(&mixer);
