@@ -22,8 +22,7 @@ constexpr const char* kSecretSettings[] = {"m_CompanyKey", "m_GameKey", "m_Valid
                                            "m_Attribution_DevKey"};
 
 std::vector<std::pair<std::string, std::string>> ChangedSettings(const config::Settings& settings,
-                                                                 const fs::path& dataDir) {
-    const config::Settings defaults = config::Settings::LoadDefaults(dataDir / "settings.json");
+                                                                 const config::Settings& defaults) {
     std::vector<std::pair<std::string, std::string>> changed;
     for (const auto& [key, value] : settings.All().items()) {
         if (std::find(std::begin(kSecretSettings), std::end(kSecretSettings), key) !=
@@ -57,7 +56,7 @@ SessionRecorder::SessionRecorder(RecorderOptions options, const config::Settings
     start.version = options_.version;
     start.culture = services_.locale ? services_.locale->DeviceCultureName() : "en-US";
     start.firstScreen = options_.firstScreen;
-    start.settings = ChangedSettings(settings_, options_.dataDir);
+    start.settings = ChangedSettings(settings_, options_.defaults);
     start.prefs = services_.prefs->Entries();
     recording_.emplace(std::move(start));
 

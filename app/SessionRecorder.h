@@ -22,7 +22,7 @@ namespace app {
 struct RecorderOptions {
     std::optional<std::filesystem::path> file; // --record FILE
     std::filesystem::path tournaments;         // where tournament runs are kept
-    std::filesystem::path dataDir;             // whose settings.json the recorded settings differ from
+    config::Settings defaults;                 // the data folder's, which the recorded settings differ from
     int32_t seed = 1;
     std::string version;
     int firstScreen = 0;

@@ -112,7 +112,7 @@ int RunWindow(const WindowOptions& options) {
         if (!game.logFile.Problem().empty())
             std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");
-        game.Record(RecorderOptions{options.record, TournamentRunsFolder(), options.dataDir, 0,
+        game.Record(RecorderOptions{options.record, TournamentRunsFolder(), settings->defaults, 0,
                                     TESSARIN_VERSION, options.firstScreen, nullptr});
         try {
             game.Launch(options.firstScreen);

@@ -26,7 +26,8 @@ std::optional<WindowSettings> LoadWindowSettings(const WindowOptions& options, s
     WindowSettings loaded;
     std::optional<sdl::RenderDriver> driver;
     try {
-        loaded.settings = config::Settings::LoadDefaults(options.dataDir / "settings.json");
+        loaded.defaults = config::Settings::LoadDefaults(options.dataDir / "settings.json");
+        loaded.settings = loaded.defaults;
         if (fs::path user = UserSettingsFile(); !user.empty())
             loaded.settings.MergeFile(user);
         for (const auto& assignment : options.settings)

@@ -14,6 +14,8 @@ namespace app {
 
 struct WindowSettings {
     config::Settings settings;
+    config::Settings defaults; // data/settings.json alone
+
     desktop::LocalAdNetwork::Options ads;
     desktop::LocalGameServices::Options gameServices;
     sdl::RenderDriver driver = sdl::RenderDriver::Auto;

@@ -29,7 +29,10 @@ public:
                                     {"POST", "https://mes.test/", 200, Answer}};
         game_.GetPrefs().SetBool("Tutorial", true);
         recorder_ = std::make_unique<app::SessionRecorder>(
-            app::RecorderOptions{std::nullopt, kept, TESSARIN_DATA, 1, TESSARIN_VERSION, 0, nullptr},
+            app::RecorderOptions{
+                std::nullopt, kept,
+                config::Settings::LoadDefaults(std::filesystem::path(TESSARIN_DATA) / "settings.json"), 1,
+                TESSARIN_VERSION, 0, nullptr},
             game_.GetSettings(), game_.GetServices(), game_.GetEngine());
         recorder_->BeforeFrame();
         game_.Launch(0, false);

@@ -104,7 +104,14 @@ TEST(RecordedSession, UnevenFramesAHeldPressAScreenChangeAPauseAndAStallReplayTo
     app::HeadlessGame game(options);
     game.GetPrefs().SetBool("Tutorial", true);
     recorder = std::make_unique<app::SessionRecorder>(
-        app::RecorderOptions{std::nullopt, {}, TESSARIN_DATA, 1, TESSARIN_VERSION, 1, nullptr},
+        app::RecorderOptions{
+            std::nullopt,
+            {},
+            config::Settings::LoadDefaults(std::filesystem::path(TESSARIN_DATA) / "settings.json"),
+            1,
+            TESSARIN_VERSION,
+            1,
+            nullptr},
         game.GetSettings(), game.GetServices(), game.GetEngine());
     engine::Engine& engine = game.GetEngine();
     engine::Input& input = engine.GetInput();
