@@ -60,11 +60,8 @@ void MixerAudio::OpenDevice() {
     if (!device_) {
         if (noDevice_)
             noDevice_(std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")");
-        // None is opened later, and SDL's subsystem would keep a thread that wakes ten times a second
-        // to look for sound cards.
-        if (audioSubsystem_)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioSubsystem_ = false;
+        // The subsystem stays until the end although none is opened later: closing it waits for SDL's
+        // thread looking for sound cards to wake (up to 100 ms), which here would be inside a frame.
         return;
     }
     sum_.resize(static_cast<size_t>(spec_.samples) * spec_.channels);
