@@ -8,7 +8,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "gameplay/RandomPlank.h"
+#include "tests/support/TargetPixels.h"
 
 namespace {
 
@@ -30,15 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 270, kHeight = 480;
 
-std::vector<Uint32> PixelsOf(sdl::OffscreenTarget& target) {
-    SDL_Surface* surface = target.Surface();
-    std::vector<Uint32> pixels(static_cast<size_t>(surface->w * surface->h));
-    for (int y = 0; y < surface->h; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y * surface->w)],
-                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
-                    static_cast<size_t>(surface->w) * sizeof(Uint32));
-    return pixels;
-}
+using test_support::PixelsOf;
 
 struct Change {
     const char* name;

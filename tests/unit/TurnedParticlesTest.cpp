@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "backends/sdl/SdlLibraries.h"
 #include "backends/sdl/TurnedTextures.h"
 #include "engine/Particles.h"
+#include "tests/support/TargetPixels.h"
 #include "tests/unit/EngineHarness.h"
 
 namespace {
@@ -35,15 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 540, kHeight = 960;
 constexpr double kTolerance = 10;
 
-std::vector<Uint32> PixelsOf(sdl::OffscreenTarget& target) {
-    SDL_Surface* surface = target.Surface();
-    std::vector<Uint32> pixels(static_cast<size_t>(surface->w * surface->h));
-    for (int y = 0; y < surface->h; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y * surface->w)],
-                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
-                    static_cast<size_t>(surface->w) * sizeof(Uint32));
-    return pixels;
-}
+using test_support::PixelsOf;
 
 // The mean difference of a channel, in levels of 255, between the two pictures seen in blocks of 4 x 4
 // pixels (each block's mean), over the blocks either drawing covers: a particle placed half a pixel
