@@ -166,15 +166,18 @@ void PictureCache::Store(RasterJob& job) {
     SDL_FreeSurface(pixels);
 }
 
+void PictureCache::Free(Variant& variant) {
+    SDL_DestroyTexture(variant.sprite.texture);
+    ++freed_;
+}
+
 void PictureCache::MakeRoom(Entry& entry, Look look, int64_t pixels) {
     // Sizes drawn in this frame stay; of the others, those made for another scale go, then the least
     // recently drawn.
     std::erase_if(entry.variants, [&](Variant& v) {
         const bool replaced = v.look == look && v.lastUsed != frame_ && v.view != view_;
-        if (replaced) {
-            SDL_DestroyTexture(v.sprite.texture);
-            ++freed_;
-        }
+        if (replaced)
+            Free(v);
         return replaced;
     });
     while (true) {
@@ -191,8 +194,7 @@ void PictureCache::MakeRoom(Entry& entry, Look look, int64_t pixels) {
             }
         if ((sameLook < kMostSizesPerLook && together <= kSmallSizesPixels) || victim == entry.variants.end())
             return;
-        SDL_DestroyTexture(victim->sprite.texture);
-        ++freed_;
+        Free(*victim);
         entry.variants.erase(victim);
     }
 }
@@ -327,10 +329,8 @@ void PictureCache::EndFrame() {
             newest = std::max(newest, v.lastUsed);
         std::erase_if(entry.variants, [&](Variant& v) {
             bool stale = v.lastUsed != newest && v.lastUsed + kUnusedFor < frame_;
-            if (stale) {
-                SDL_DestroyTexture(v.sprite.texture);
-                ++freed_;
-            }
+            if (stale)
+                Free(v);
             return stale;
         });
     }

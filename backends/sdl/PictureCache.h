@@ -101,6 +101,8 @@ private:
     RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
     // Frees sizes of the look made for another scale, and others until one of pixels more stays within
     // the bound on the sizes kept.
+    // Destroys a size's texture and counts it as freed; the caller takes it out of its list.
+    void Free(Variant& variant);
     void MakeRoom(Entry& entry, Look look, int64_t pixels);
     // Uploads the job's pixels as a new size of the entry.
     Variant* Keep(Entry& entry, Look look, const RasterJob& job);
