@@ -64,13 +64,22 @@ double SizeDistance(const Sprite& s, int width, int height) {
     return ratio(s.width, width) * ratio(s.height, height);
 }
 
+// How many bands a picture is rasterised in on several threads: one for each kBandPixels, so the
+// largest pictures are shared out and small ones keep the cost of one parse.
+constexpr int64_t kBandPixels = 128 * 1024;
+int BandsOf(int width, int height) {
+    const int64_t area = int64_t{width} * height;
+    return static_cast<int>(std::clamp<int64_t>(area / kBandPixels, 1, height));
+}
+
 } // namespace
 
 PictureOptions WindowPictureOptions() {
-    // One worker: a screen's first frame waits for about its largest picture (the background) rather than
-    // for all of them, and for no cache write. Each worker more rasterises beside the others with its own
-    // working memory and its own malloc arena, which raised the peak more than it shortened the frame.
-    return {RasterDiskCache::DefaultFolder(), 1};
+    // Two workers: with the main thread, three threads share a screen's first pictures and the bands of
+    // its background, so a first start's first frame no longer waits for the background on one thread.
+    // (Without bands a second worker raised the peak more than it shortened the frame, each rasterising
+    // with its own working memory and malloc arena; with them the peak measured as with one worker.)
+    return {RasterDiskCache::DefaultFolder(), 2};
 }
 
 PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log,
@@ -290,26 +299,73 @@ void PictureCache::FinishBatch() {
     batching_ = false;
     if (batch_.empty())
         return;
-    // The largest first, so that the last job to start is a short one.
-    std::stable_sort(batch_.begin(), batch_.end(), [](const Noted& a, const Noted& b) {
-        return int64_t{a.job.width} * a.job.height > int64_t{b.job.width} * b.job.height;
-    });
-    std::vector<RasterJob> jobs;
-    jobs.reserve(batch_.size());
-    for (Noted& noted : batch_) {
+    // What the threads run: a picture's whole job, or the bands of a large one that the disk cache does
+    // not hold, so that no one picture (a screen's background) keeps the others' threads waiting. Each
+    // piece notes which picture of the batch it is for.
+    struct Piece {
+        size_t noted;
+        RasterJob job;
+    };
+    std::vector<Piece> pieces;
+    std::vector<SDL_Surface*> wholes(batch_.size(), nullptr);
+    for (size_t i = 0; i < batch_.size(); ++i) {
+        Noted& noted = batch_[i];
         // Before the new pixels are made, so the sizes they replace are not held beside them.
         MakeRoom(*noted.entry, noted.look, int64_t{noted.job.width} * noted.job.height);
-        jobs.push_back(std::move(noted.job));
+        const int bands = workers_ ? BandsOf(noted.job.width, noted.job.height) : 1;
+        if (bands > 1 && !disk_.Has(noted.job.file, noted.job.key, noted.job.width, noted.job.height))
+            wholes[i] = SDL_CreateRGBSurfaceWithFormat(0, noted.job.width, noted.job.height, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+        if (!wholes[i]) {
+            pieces.push_back({i, noted.job});
+            continue;
+        }
+        for (int band = 0, top = 0; band < bands; ++band) {
+            const int bottom = static_cast<int>(int64_t{noted.job.height} * (band + 1) / bands);
+            RasterJob piece = noted.job;
+            piece.into = wholes[i];
+            piece.top = top;
+            piece.rows = bottom - top;
+            pieces.push_back({i, piece});
+            top = bottom;
+        }
     }
+    // The largest first, so that the last piece to start is a short one.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        const auto area = [](const RasterJob& j) { return int64_t{j.width} * (j.into ? j.rows : j.height); };
+        return area(a.job) > area(b.job);
+    });
+    std::vector<RasterJob> jobs;
+    jobs.reserve(pieces.size());
+    for (Piece& piece : pieces)
+        jobs.push_back(std::move(piece.job));
     if (workers_)
         workers_->RunAll(jobs);
     else
         for (RasterJob& job : jobs)
             RunRasterJob(job, disk_);
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    // A picture made in bands is whole when every band is.
+    std::vector<RasterJob> made(batch_.size());
+    for (size_t i = 0; i < batch_.size(); ++i)
+        if (wholes[i]) {
+            made[i] = batch_[i].job;
+            made[i].pixels = wholes[i];
+            made[i].fresh = true;
+        }
+    for (size_t p = 0; p < jobs.size(); ++p) {
+        RasterJob& result = made[pieces[p].noted];
+        if (!jobs[p].into)
+            result = std::move(jobs[p]);
+        else if (!jobs[p].problem.empty() && result.pixels) {
+            SDL_FreeSurface(std::exchange(result.pixels, nullptr));
+            result.problem = jobs[p].problem;
+            result.fresh = false;
+        }
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
         if (!batch_[i].entry->failed)
-            Keep(*batch_[i].entry, batch_[i].look, jobs[i]);
-        Store(jobs[i]);
+            Keep(*batch_[i].entry, batch_[i].look, made[i]);
+        Store(made[i]);
     }
     batch_.clear();
 }

@@ -38,13 +38,15 @@ struct Sprite {
 // Pixels come from the disk cache when it has them. Between BeginBatch and FinishBatch a picture not made
 // yet is only noted (Get gives the nearest size made, or null); FinishBatch makes all those noted at once,
 // on the worker threads and the main thread, and uploads them, so a frame's new pictures (a screen's
-// first frame: all of them) take about the longest one's time rather than the sum.
+// first frame: all of them) take about the longest one's time rather than the sum. With workers, a
+// large picture the disk cache does not hold is rasterised in bands shared out like the others, so that
+// a first start's first frame does not wait on one thread for its background.
 struct PictureOptions {
     std::filesystem::path diskCache; // none: every picture is rasterised
     int workers = 0;                 // threads beside the main one; none: all on the caller's thread
 };
 
-// A window's: the player's raster cache and one worker.
+// A window's: the player's raster cache and two workers.
 PictureOptions WindowPictureOptions();
 
 class PictureCache {

@@ -55,6 +55,11 @@ fs::path RasterDiskCache::EntryPath(std::string_view picture, uint64_t key, int 
     return folder_ / (Flat(picture) + middle + Suffix());
 }
 
+bool RasterDiskCache::Has(std::string_view picture, uint64_t key, int width, int height) const {
+    std::error_code ec;
+    return Enabled() && fs::exists(EntryPath(picture, key, width, height), ec);
+}
+
 SDL_Surface* RasterDiskCache::Read(std::string_view picture, uint64_t key, int width, int height) const {
     if (!Enabled())
         return nullptr;

@@ -31,6 +31,8 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     std::filesystem::path EntryPath(std::string_view picture, uint64_t key, int width, int height) const;
 
+    // Whether there is an entry, damaged or not (Read tells).
+    bool Has(std::string_view picture, uint64_t key, int width, int height) const;
     // The entry's pixels in ARGB8888 (the caller frees them); null when there is none or it is damaged.
     SDL_Surface* Read(std::string_view picture, uint64_t key, int width, int height) const;
     // Writes the pixels as the entry durably; empty on success, else why not, in a few words.

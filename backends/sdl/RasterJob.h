@@ -18,6 +18,11 @@ struct RasterJob {
     uint64_t key = 0;                 // RasterDiskCache::KeyOf(*svg)
     int width = 0, height = 0;
 
+    // A band of a picture: its rows top to top + rows are rasterised straight into those rows of `into`
+    // (the whole picture's ARGB8888 surface, the caller's), and the disk cache is not read.
+    SDL_Surface* into = nullptr;
+    int top = 0, rows = 0;
+
     SDL_Surface* pixels = nullptr; // ARGB8888, the caller's to free; null when the picture cannot be drawn
     std::string problem;           // why not
     bool fresh = false;            // rasterised now, not read from the disk cache

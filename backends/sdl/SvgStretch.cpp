@@ -1,5 +1,6 @@
 #include "backends/sdl/SvgStretch.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -102,6 +103,24 @@ std::optional<std::vector<Attribute>> RootAttributes(std::string_view svg, std::
     return ReadAttributes(svg, end);
 }
 
+// A view box's four numbers (x, y, width, height), with a positive width and height.
+std::optional<std::array<double, 4>> ViewBox(std::string_view value) {
+    std::array<double, 4> box{};
+    const char* at = value.data();
+    const char* stop = value.data() + value.size();
+    for (double& number : box) {
+        while (at < stop && (IsSpace(*at) || *at == ','))
+            ++at;
+        auto [next, ec] = std::from_chars(at, stop, number);
+        if (ec != std::errc())
+            return std::nullopt;
+        at = next;
+    }
+    if (!(box[2] > 0 && box[3] > 0))
+        return std::nullopt;
+    return box;
+}
+
 } // namespace
 
 std::optional<std::pair<double, double>> ViewBoxSize(std::string_view svg) {
@@ -112,20 +131,10 @@ std::optional<std::pair<double, double>> ViewBoxSize(std::string_view svg) {
     std::optional<double> width, height;
     for (const auto& a : *attributes) {
         if (a.name == "viewBox") {
-            double box[4] = {};
-            const char* at = a.value.data();
-            const char* stop = a.value.data() + a.value.size();
-            for (double& number : box) {
-                while (at < stop && (IsSpace(*at) || *at == ','))
-                    ++at;
-                auto [next, ec] = std::from_chars(at, stop, number);
-                if (ec != std::errc())
-                    return std::nullopt;
-                at = next;
-            }
-            if (!(box[2] > 0 && box[3] > 0))
+            const auto box = ViewBox(a.value);
+            if (!box)
                 return std::nullopt;
-            return std::pair{box[2], box[3]};
+            return std::pair{(*box)[2], (*box)[3]};
         }
         if (a.name == "width")
             width = Length(a.value);
@@ -138,11 +147,17 @@ std::optional<std::pair<double, double>> ViewBoxSize(std::string_view svg) {
 }
 
 std::string StretchSvg(std::string_view svg, int width, int height) {
+    return StretchSvgRows(svg, width, height, 0, height);
+}
+
+std::string StretchSvgRows(std::string_view svg, int width, int height, int top, int rows) {
     std::string_view::size_type root = 0, at = 0;
     auto attributes = RootAttributes(svg, root, at);
     if (!attributes)
         return {};
+    const bool band = top != 0 || rows != height;
     std::optional<double> ownWidth, ownHeight;
+    std::optional<std::array<double, 4>> box;
     bool hasViewBox = false;
     std::string tag = "<svg";
     for (const auto& a : *attributes) {
@@ -150,6 +165,11 @@ std::string StretchSvg(std::string_view svg, int width, int height) {
             ownWidth = Length(a.value);
         } else if (a.name == "height") {
             ownHeight = Length(a.value);
+        } else if (band && a.name == "viewBox") {
+            hasViewBox = true;
+            box = ViewBox(a.value);
+            if (!box)
+                return {};
         } else if (a.name != "preserveAspectRatio") {
             hasViewBox = hasViewBox || a.name == "viewBox";
             // The value's own quotes: a value may hold the other kind.
@@ -165,9 +185,18 @@ std::string StretchSvg(std::string_view svg, int width, int height) {
         // Without a view box the drawing would keep its own scale: make one from the picture's size.
         if (!ownWidth || !ownHeight)
             return {};
-        tag += " viewBox=\"0 0 " + Number(*ownWidth) + ' ' + Number(*ownHeight) + '"';
+        box = std::array<double, 4>{0, 0, *ownWidth, *ownHeight};
     }
-    tag += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+    if (box) {
+        // A band shows the rows of the whole picture's view box that fall in it, at the same scale.
+        auto [x, y, w, h] = *box;
+        if (band) {
+            y += h * top / height;
+            h = h * rows / height;
+        }
+        tag += " viewBox=\"" + Number(x) + ' ' + Number(y) + ' ' + Number(w) + ' ' + Number(h) + '"';
+    }
+    tag += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(rows) +
            "\" preserveAspectRatio=\"none\"";
     std::string out;
     out.reserve(svg.size() + 64);

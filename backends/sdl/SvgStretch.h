@@ -11,6 +11,9 @@ namespace sdl {
 // layout places it (SDL_image alone keeps the picture's own proportions). Empty when the text has no
 // root element to rewrite, or no view box and no size to make one from.
 std::string StretchSvg(std::string_view svg, int width, int height);
+// The same picture's rows top to top + rows of height only, as a picture of width x rows: the bands of a
+// large picture can be rasterised on several threads at once and laid one under another.
+std::string StretchSvgRows(std::string_view svg, int width, int height, int top, int rows);
 
 // The width and height of the root element's view box, or of its own size when it has none; none when
 // the text has neither.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <span>
@@ -33,6 +34,28 @@ std::string Bytes(const SDL_Surface* surface) {
         bytes.append(static_cast<const char*>(surface->pixels) + y * surface->pitch,
                      static_cast<size_t>(surface->w) * 4);
     return bytes;
+}
+
+// How far two ARGB8888 pictures of one size are apart: the largest difference of a channel, and how many
+// pixels differ at all. A pixel wholly transparent in both is alike whatever its colour (the rasteriser
+// colours such a pixel from its neighbours, which a band's first and last rows have fewer of).
+struct Apart {
+    int most = 0;
+    size_t pixels = 0;
+};
+Apart Compare(const std::string& a, const std::string& b) {
+    Apart apart;
+    for (size_t i = 0; i + 4 <= std::min(a.size(), b.size()); i += 4) {
+        if (a[i + 3] == 0 && b[i + 3] == 0)
+            continue;
+        int most = 0;
+        for (size_t c = i; c < i + 4; ++c)
+            most =
+                std::max(most, std::abs(static_cast<unsigned char>(a[c]) - static_cast<unsigned char>(b[c])));
+        apart.most = std::max(apart.most, most);
+        apart.pixels += most > 0;
+    }
+    return apart;
 }
 
 class RasterCacheTest : public testing::Test {
@@ -243,6 +266,49 @@ TEST_F(RasterCacheTest, TheWorkersWriteTheCacheAfterTheFrameAndANextStartReadsIt
     EXPECT_TRUE(lines.empty()) << lines[0];
 }
 
+// With workers, a large picture the cache does not hold is made in bands: the same picture, written to
+// the cache whole and read back by the next start; a damaged entry is never taken for a hit, but is made
+// again (whole) and replaced.
+TEST_F(RasterCacheTest, ALargePictureMadeInBandsIsKeptWholeAndADamagedEntryIsMadeAgain) {
+    sdl::OffscreenTarget target(540, 960);
+    std::vector<std::string> lines;
+    const sdl::LogLine log = [&](const std::string& line) { lines.push_back(line); };
+    const Made whole = Make(none, "background.svg", 540, 960);
+    const fs::path entry = Entry("background.svg", 540, 960);
+    auto drawn = [&](const sdl::Sprite* sprite) {
+        SDL_RenderClear(target.Renderer());
+        SDL_RenderCopy(target.Renderer(), sprite->texture, nullptr, nullptr);
+        return Bytes(target.Surface());
+    };
+    auto start = [&](const char* when) {
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {disk.Folder(), 2});
+        cache.BeginBatch();
+        cache.Get("background.svg", sdl::Look::Normal, 540, 960);
+        cache.FinishBatch();
+        const sdl::Sprite* sprite = cache.Get("background.svg", sdl::Look::Normal, 540, 960);
+        EXPECT_NE(sprite, nullptr) << when;
+        const std::string pixels = sprite ? drawn(sprite) : "";
+        EXPECT_LE(Compare(pixels, whole.pixels).most, 1) << when;
+        // The worker writes the entry after the frame; the test waits for it as a later frame would.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(fs::exists(entry) && !Make(disk, "background.svg", 540, 960).fresh) &&
+               std::chrono::steady_clock::now() < until)
+            SDL_Delay(5);
+        return pixels;
+    };
+    const std::string banded = start("made in bands");
+    const Made hit = Make(disk, "background.svg", 540, 960);
+    EXPECT_FALSE(hit.fresh);
+    EXPECT_EQ(hit.pixels, banded) << "written whole, as drawn";
+    const std::string good = ReadBytes(entry);
+    WriteBytes(entry, good.substr(0, good.size() / 2));
+    start("made again over a damaged entry");
+    const Made again = Make(disk, "background.svg", 540, 960);
+    EXPECT_FALSE(again.fresh) << "replaced by a whole entry";
+    EXPECT_EQ(again.pixels, whole.pixels) << "made whole: the entry was there";
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
 TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsStillDrawn) {
     WriteBytes(temp.Path() / "file", "a file, not a folder");
     sdl::OffscreenTarget target(64, 64);
@@ -256,6 +322,60 @@ TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsS
         EXPECT_TRUE(FramesUntil(cache, [&] { return ++frames > 20; }));
         ASSERT_EQ(lines.size(), 1u) << workers;
         EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
+    }
+}
+
+// A picture rasterised in bands, each into its rows of one surface, is the picture rasterised whole:
+// the game's background as a window cuts it, and pictures with a view box away from the origin or none,
+// in uneven bands down to one row. (The rasteriser steps along a slanting edge in fixed point from where
+// it enters the picture, so such an edge may lie a fraction of a pixel apart in a band; these pictures'
+// edges are upright or level, and the background's slant too little to show.)
+TEST_F(RasterCacheTest, APictureRasterisedInBandsIsThePictureRasterisedWhole) {
+    svgs["moved.svg"] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-20 35 80 60"><defs>
+        <linearGradient id="g" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0" stop-color="#c83"/>
+        <stop offset="1" stop-color="#246"/></linearGradient></defs>
+        <rect x="-20" y="35" width="80" height="60" fill="url(#g)"/>
+        <rect x="-10" y="50.3" width="33" height="20.6" fill="#fff" stroke="#000" stroke-width="3" opacity="0.6"/>
+        <rect x="30" y="81" width="20" height="1" fill="#0f0"/></svg>)svg";
+    svgs["sized.svg"] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="90">
+        <rect x="3" y="10.5" width="20" height="60" fill="#3a5" opacity="0.6"/>
+        <rect x="0" y="44" width="30" height="0.5" fill="#a35"/></svg>)svg";
+    struct Case {
+        const char* file;
+        int width, height;
+        std::vector<int> tops; // where each band starts
+    } cases[] = {
+        {"background.svg", 540, 960, {0, 320, 640}},
+        {"moved.svg", 160, 120, {0, 1, 2, 33, 90, 119}},
+        {"sized.svg", 45, 135, {0, 66, 67, 68}},
+    };
+    for (const Case& c : cases) {
+        if (svgs[c.file].empty())
+            svgs[c.file] = ReadBytes(kArt / c.file);
+        const Made whole = Make(none, c.file, c.width, c.height);
+        ASSERT_FALSE(whole.pixels.empty()) << c.file << ": " << whole.problem;
+        SDL_Surface* into =
+            SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(into, nullptr);
+        for (size_t b = 0; b < c.tops.size(); ++b) {
+            sdl::RasterJob band;
+            band.file = c.file;
+            band.svg = &svgs[c.file];
+            band.key = sdl::RasterDiskCache::KeyOf(svgs[c.file]);
+            band.width = c.width;
+            band.height = c.height;
+            band.into = into;
+            band.top = c.tops[b];
+            band.rows = (b + 1 < c.tops.size() ? c.tops[b + 1] : c.height) - c.tops[b];
+            sdl::RunRasterJob(band, disk);
+            EXPECT_EQ(band.problem, "") << c.file << " from row " << band.top;
+            EXPECT_EQ(band.pixels, nullptr) << "a band's pixels are its surface's";
+        }
+        const Apart apart = Compare(Bytes(into), whole.pixels);
+        EXPECT_LE(apart.most, 1) << c.file;
+        EXPECT_LE(apart.pixels, whole.pixels.size() / 4 / 100) << c.file;
+        SDL_FreeSurface(into);
+        EXPECT_TRUE(FilesIn(temp.Path()).empty()) << "a band neither reads nor writes the cache";
     }
 }
 
