@@ -63,7 +63,8 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
     attribution = std::make_unique<desktop::DesktopAttribution>(engine, std::move(launchLinks.launch),
                                                                 std::move(launchLinks.listener));
     engine.AddPoller([this] { links.Reap(); });
-    // The sound device opens once the first frame is on screen, unless a sound asked for opened it sooner.
+    // The sound device is open once the first frame is on screen (a window starts opening it ahead),
+    // unless a sound asked for opened it sooner.
     engine.AddPoller([this, &engine] {
         if (engine.GetTime().frame > 1)
             audio.OpenDevice();

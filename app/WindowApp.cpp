@@ -109,6 +109,8 @@ int RunWindow(const WindowOptions& options) {
         DesktopGame game(options.dataDir, folder, desktop::DefaultStateFolder(), options.verbose,
                          settings->settings, settings->ads, settings->gameServices,
                          std::move(launchLink.links));
+        // The sound device is probed beside the game's launch and the first frame's pictures.
+        game.audio.OpenDeviceAhead();
         if (!game.logFile.Problem().empty())
             std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");

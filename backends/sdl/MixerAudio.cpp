@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "backends/sdl/QuietAlsa.h"
 #include "platform/WavInfo.h"
@@ -35,6 +36,8 @@ MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log, LogLine n
       noDevice_(noDevice ? std::move(noDevice) : log_) {}
 
 MixerAudio::~MixerAudio() {
+    if (opening_)
+        SDL_WaitThread(opening_, nullptr);
     if (device_)
         SDL_CloseAudioDevice(device_);
     if (audioSubsystem_)
@@ -42,9 +45,38 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::OpenDevice() {
+    Opened();
     if (tried_)
         return;
     tried_ = true;
+    if (const std::string line = Open(); !line.empty() && noDevice_)
+        noDevice_(line);
+}
+
+void MixerAudio::OpenDeviceAhead() {
+    if (tried_)
+        return;
+    // One of SDL's own threads: SDL frees what it keeps for a thread (its error text) only for those.
+    opening_ = SDL_CreateThread(
+        [](void* self) {
+            auto& audio = *static_cast<MixerAudio*>(self);
+            audio.noDeviceLine_ = audio.Open();
+            return 0;
+        },
+        "audio opening", this);
+    // Without a thread the first call that needs the device opens it.
+    tried_ = opening_ != nullptr;
+}
+
+void MixerAudio::Opened() {
+    if (!opening_)
+        return;
+    SDL_WaitThread(std::exchange(opening_, nullptr), nullptr);
+    if (!noDeviceLine_.empty() && noDevice_)
+        noDevice_(noDeviceLine_);
+}
+
+std::string MixerAudio::Open() {
     const QuietAlsa quiet;
     audioSubsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_AudioSpec wanted{};
@@ -58,14 +90,13 @@ void MixerAudio::OpenDevice() {
     if (audioSubsystem_)
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
     if (!device_) {
-        if (noDevice_)
-            noDevice_(std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")");
         // The subsystem stays until the end although none is opened later: closing it waits for SDL's
         // thread looking for sound cards to wake (up to 100 ms), which here would be inside a frame.
-        return;
+        return std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")";
     }
     sum_.resize(static_cast<size_t>(spec_.samples) * spec_.channels);
     SDL_PauseAudioDevice(device_, 0);
+    return {};
 }
 
 void MixerAudio::Fill(void* self, Uint8* stream, int bytes) {
@@ -211,6 +242,7 @@ void MixerAudio::Play(const engine::AudioSource& source, const engine::Clip& cli
 }
 
 void MixerAudio::Stop(const engine::AudioSource& source) {
+    Opened();
     if (!device_)
         return;
     for (size_t i = 0; i < sources_.size(); ++i)
@@ -245,7 +277,8 @@ void MixerAudio::PlayOneShot(const engine::AudioSource& source, const engine::Cl
     Start(channel, *samples, source.volume, false);
 }
 
-bool MixerAudio::SourceSounding(const engine::AudioSource& source) const {
+bool MixerAudio::SourceSounding(const engine::AudioSource& source) {
+    Opened();
     if (!device_)
         return false;
     for (size_t i = 0; i < sources_.size(); ++i)
@@ -254,7 +287,8 @@ bool MixerAudio::SourceSounding(const engine::AudioSource& source) const {
     return false;
 }
 
-int MixerAudio::OneShotsSounding() const {
+int MixerAudio::OneShotsSounding() {
+    Opened();
     if (!device_)
         return 0;
     int count = 0;

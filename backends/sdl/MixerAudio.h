@@ -1,5 +1,6 @@
 #pragma once
 #include <SDL2/SDL_audio.h>
+#include <SDL2/SDL_thread.h>
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,8 @@ namespace sdl {
 //
 // The device is opened by OpenDevice, or by the first call that needs it: ALSA and the sound servers
 // take milliseconds to probe, which a window spends after its first frame unless that frame sounds.
+// OpenDeviceAhead probes on a thread of its own instead, beside the window's start; the first call that
+// needs the device, or asks what sounds, waits for it there.
 class MixerAudio : public engine::AudioOutput {
 public:
     // noDevice: where the line saying there is no device goes (to log when not given).
@@ -35,6 +38,8 @@ public:
 
     // Opens the device unless that was tried already.
     void OpenDevice();
+    // Starts opening it on a thread unless that was tried already.
+    void OpenDeviceAhead();
     bool DeviceOpen() {
         OpenDevice();
         return device_ != 0;
@@ -46,8 +51,8 @@ public:
     void PlayOneShot(const engine::AudioSource& source, const engine::Clip& clip) override;
 
     // What is sounding now: the source's own channel, and one-shots of any source.
-    bool SourceSounding(const engine::AudioSource& source) const;
-    int OneShotsSounding() const;
+    bool SourceSounding(const engine::AudioSource& source);
+    int OneShotsSounding();
 
     static constexpr int SourceChannels = 16;
     static constexpr int OneShotChannels = 16;
@@ -66,6 +71,10 @@ private:
         int volume = 128; // of 128
         uint64_t started = 0;
     };
+    // Opens the device on the calling thread; why there is none, else empty.
+    std::string Open();
+    // Waits for a device being opened ahead, and says when there is none.
+    void Opened();
     const Samples* Chunk(const std::string& name);
     int ChannelFor(const engine::AudioSource& source);
     bool Playing(int channel) const;
@@ -77,6 +86,8 @@ private:
     LogLine log_;
     LogLine noDevice_;
     bool tried_ = false;
+    SDL_Thread* opening_ = nullptr;
+    std::string noDeviceLine_; // said by the thread that waits for the one opening ahead
     bool audioSubsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1250,6 +1251,54 @@ TEST_F(SdlMixerTest, TheFirstCallThatNeedsTheDeviceOpensIt) {
     audio.OpenDevice();
     EXPECT_TRUE(audio.DeviceOpen());
     EXPECT_TRUE(lines.empty());
+}
+
+// Opened ahead, on a thread, the device is waited for by the first call that needs it or asks what
+// sounds; a missing one is said once, on the thread that waited, never on the one that probed.
+TEST_F(SdlMixerTest, ADeviceOpenedAheadIsWaitedForByTheFirstCallThatNeedsIt) {
+    std::vector<std::thread::id> sayers;
+    const sdl::LogLine sayer = [&](const std::string& line) {
+        lines.push_back(line);
+        sayers.push_back(std::this_thread::get_id());
+    };
+    {
+        test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+        sdl::MixerAudio audio(sounds, sayer);
+        audio.OpenDeviceAhead();
+        EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 0.002);
+        EXPECT_TRUE(audio.DeviceOpen()) << "measured in the device's format";
+    }
+    {
+        test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+        sdl::MixerAudio audio(sounds, sayer);
+        engine::AudioSource source(&audio);
+        audio.OpenDeviceAhead();
+        audio.Play(source, {"half.wav"}, false);
+        EXPECT_TRUE(audio.SourceSounding(source));
+        EXPECT_TRUE(lines.empty()) << lines[0];
+    }
+    {
+        test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
+        sdl::MixerAudio audio(sounds, sayer);
+        engine::AudioSource source(&audio);
+        audio.OpenDeviceAhead();
+        audio.OpenDeviceAhead();
+        audio.Stop(source);
+        EXPECT_EQ(audio.OneShotsSounding(), 0);
+        EXPECT_FALSE(audio.DeviceOpen());
+        audio.OpenDevice();
+        EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 1e-6) << "the file's own length";
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("silently"), std::string::npos);
+    EXPECT_EQ(sayers[0], std::this_thread::get_id());
+    // Gone before anything asked for it: the probe is waited for, and nothing is said.
+    {
+        test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
+        sdl::MixerAudio audio(sounds, sayer);
+        audio.OpenDeviceAhead();
+    }
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(SdlMixerTest, WithoutADeviceSilentWithLengthsFromTheFiles) {
