@@ -83,7 +83,7 @@ int RunWindow(const WindowOptions& options) {
     const std::optional<WindowSettings> settings = LoadWindowSettings(options, std::cerr);
     if (!settings)
         return 1;
-    sdl::SdlLibraries libraries(SDL_INIT_VIDEO | SDL_INIT_EVENTS, true);
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!CanOpenWindow(libraries))
         return 1;
     const fs::path folder = desktop::DefaultDataFolder();
@@ -111,6 +111,11 @@ int RunWindow(const WindowOptions& options) {
                          std::move(launchLink.links));
         // The sound device is probed beside the game's launch and the first frame's pictures.
         game.audio.OpenDeviceAhead();
+        // Gamepads once the first frame is on screen: one plugged in is announced by SDL as it starts.
+        game.Engine().AddPoller([&libraries, &engine = game.Engine()] {
+            if (engine.GetTime().frame > 1)
+                libraries.StartGamepads();
+        });
         if (!game.logFile.Problem().empty())
             std::cerr << "tessarin: " << game.logFile.Problem() << '\n';
         game.forward.Write("renderer: " + renderer.name + " (" + renderer.reason + ")");

@@ -8,7 +8,7 @@
 
 namespace sdl {
 
-SdlLibraries::SdlLibraries(Uint32 subsystems, bool gamepads) {
+SdlLibraries::SdlLibraries(Uint32 subsystems) {
     if (subsystems & SDL_INIT_VIDEO)
         SkipUnreachableWayland();
     if (SDL_Init(subsystems) != 0) {
@@ -16,14 +16,19 @@ SdlLibraries::SdlLibraries(Uint32 subsystems, bool gamepads) {
         return;
     }
     sdl_ = true;
-    if (gamepads)
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (TTF_Init() != 0) {
         error_ = TTF_GetError();
         return;
     }
     ttf_ = true;
     image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+}
+
+void SdlLibraries::StartGamepads() {
+    if (!sdl_ || gamepads_)
+        return;
+    gamepads_ = true;
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 SdlLibraries::~SdlLibraries() {

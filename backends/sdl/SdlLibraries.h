@@ -6,10 +6,12 @@
 namespace sdl {
 
 // SDL with the subsystems asked for, SDL_ttf and SDL_image's PNG writer, for one run; shut down in
-// reverse when it goes. Gamepads are optional: a failure there leaves the rest working.
+// reverse when it goes. Gamepads are optional, and started apart: SDL reads its table of controllers and
+// looks through the input devices (about 1.5 ms), which a window does once its first frame is on screen.
+// A failure there leaves the rest working.
 class SdlLibraries {
 public:
-    explicit SdlLibraries(Uint32 subsystems, bool gamepads = false);
+    explicit SdlLibraries(Uint32 subsystems);
     ~SdlLibraries();
     SdlLibraries(const SdlLibraries&) = delete;
     SdlLibraries& operator=(const SdlLibraries&) = delete;
@@ -17,9 +19,11 @@ public:
     bool Ok() const { return error_.empty(); }
     // Why not, as SDL put it.
     const std::string& Error() const { return error_; }
+    // Starts SDL's gamepads unless that was done already.
+    void StartGamepads();
 
 private:
-    bool sdl_ = false, ttf_ = false, image_ = false;
+    bool sdl_ = false, ttf_ = false, image_ = false, gamepads_ = false;
     std::string error_;
 };
 

@@ -877,6 +877,32 @@ TEST(SdlInputMapper, KeysByTheirPlaceWithoutRepeats) {
     EXPECT_FALSE(input.KeyHeld(engine::Key::Escape));
 }
 
+// A window starts SDL's gamepads after its first frame, once however often it asks, and a pad plugged
+// in then is announced.
+TEST(SdlInputMapper, GamepadsStartWhenAskedAndOnce) {
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    ASSERT_TRUE(libraries.Ok()) << libraries.Error();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    libraries.StartGamepads();
+    libraries.StartGamepads();
+    ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEADDED),
+              1);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "started once";
+}
+
 TEST(SdlInputMapper, GamepadsArePluggedInAndStrike) {
     test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
     sdl::SdlLibraries libraries(SDL_INIT_GAMECONTROLLER);
