@@ -290,9 +290,10 @@ void Engine::UpdateBehaviours() {
 
 void Engine::Animate() {
     TickContext context{time_.deltaTime, time_.realDeltaTime, cosmetic_};
-    world_.ForEach([&](GameObject& o) {
+    world_.ForEachTicking([&](GameObject& o) {
         for (const auto& c : o.Components())
-            c->Tick(context);
+            if (c->Ticks())
+                c->Tick(context);
     });
 }
 

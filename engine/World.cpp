@@ -117,6 +117,9 @@ void World::DestroyNow(GameObject& object) {
         if (auto* b = dynamic_cast<Behaviour*>(it->get()))
             listener_.BehaviourRemoved(*b);
     std::erase(pendingDestroy_, &object);
+    // Its children's are gone with them: what is left is its own.
+    for (GameObject* o = object.parent_; o; o = o->parent_)
+        o->ticksBelow_ -= object.ticksBelow_;
     Unregister(object);
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
     auto it =

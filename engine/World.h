@@ -54,6 +54,11 @@ public:
         for (size_t i = 0; i < object.ChildCount(); ++i)
             Visit(*object.Child(i), visit);
     }
+    // The objects with components that tick, in the same order, skipping the subtrees without any.
+    template <class F> void ForEachTicking(F&& visit) const {
+        for (size_t i = 0; i < roots_.size(); ++i)
+            VisitTicking(*roots_[i], visit);
+    }
 
 private:
     friend class GameObject;
@@ -61,6 +66,14 @@ private:
         GameObject* object = nullptr;
         uint32_t generation = 1;
     };
+    template <class F> static void VisitTicking(GameObject& object, F& visit) {
+        if (object.ticksBelow_ == 0)
+            return;
+        if (object.ticksOwn_ > 0)
+            visit(object);
+        for (size_t i = 0; i < object.ChildCount(); ++i)
+            VisitTicking(*object.Child(i), visit);
+    }
     void Register(GameObject& object);
     void Unregister(GameObject& object);
     void UpdateShown(GameObject& object, bool parentShown);
