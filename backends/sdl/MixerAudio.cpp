@@ -38,6 +38,8 @@ MixerAudio::MixerAudio(std::filesystem::path soundFolder, LogLine log, LogLine n
 MixerAudio::~MixerAudio() {
     if (opening_)
         SDL_WaitThread(opening_, nullptr);
+    if (release_.joinable())
+        release_.join();
     if (device_)
         SDL_CloseAudioDevice(device_);
     if (audioSubsystem_)
@@ -90,8 +92,12 @@ std::string MixerAudio::Open() {
     if (audioSubsystem_)
         device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
     if (!device_) {
-        // The subsystem stays until the end although none is opened later: closing it waits for SDL's
-        // thread looking for sound cards to wake (up to 100 ms), which here would be inside a frame.
+        // No device is asked for again, so nothing here calls into SDL's audio while it shuts down; that
+        // waits for SDL's thread looking for sound cards to wake (up to 100 ms), which would be inside a
+        // frame, or, opened ahead, in the first call that waits for this one. The subsystem's count
+        // stays, to be given back at the end.
+        if (audioSubsystem_)
+            release_ = std::thread([] { SDL_AudioQuit(); });
         return std::string("audio: no sound device, playing silently (") + SDL_GetError() + ")";
     }
     sum_.resize(static_cast<size_t>(spec_.samples) * spec_.channels);

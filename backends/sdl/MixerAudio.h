@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/sdl/LogLine.h"
@@ -28,6 +29,9 @@ namespace sdl {
 // take milliseconds to probe, which a window spends after its first frame unless that frame sounds.
 // OpenDeviceAhead probes on a thread of its own instead, beside the window's start; the first call that
 // needs the device, or asks what sounds, waits for it there.
+// When none opens, SDL's audio is shut down on a thread of its own (its ALSA driver keeps a thread that
+// wakes ten times a second to look for sound cards, and shutting down waits for it to wake), joined at
+// the end; SDL's audio is then the game's alone, so one mixer at a time.
 class MixerAudio : public engine::AudioOutput {
 public:
     // noDevice: where the line saying there is no device goes (to log when not given).
@@ -89,6 +93,7 @@ private:
     SDL_Thread* opening_ = nullptr;
     std::string noDeviceLine_; // said by the thread that waits for the one opening ahead
     bool audioSubsystem_ = false;
+    std::thread release_; // shuts SDL's audio down when no device opened
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
     std::map<std::string, std::unique_ptr<Samples>, std::less<>> chunks_; // null: could not be loaded

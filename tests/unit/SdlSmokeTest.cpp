@@ -1327,6 +1327,50 @@ TEST_F(SdlMixerTest, ADeviceOpenedAheadIsWaitedForByTheFirstCallThatNeedsIt) {
     EXPECT_EQ(lines.size(), 1u);
 }
 
+// Whether a thread of this process bears the name.
+bool ThreadNamed(const std::string& name) {
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return true;
+    }
+    return false;
+}
+
+// With ALSA and no sound card, SDL's audio (and its thread looking for cards) is shut down once the
+// mixer knows there is no device, and the subsystem is given back at the end; a mixer after it, opening
+// its device ahead, does the same.
+TEST_F(SdlMixerTest, WithoutADeviceSdlsAudioIsShutDownAndGivenBack) {
+    test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "alsa"};
+    for (int round = 0; round < 2; ++round) {
+        {
+            sdl::MixerAudio audio(sounds, log);
+            if (round == 1)
+                audio.OpenDeviceAhead();
+            if (audio.DeviceOpen())
+                GTEST_SKIP() << "this machine has a sound card";
+            if (SDL_WasInit(SDL_INIT_AUDIO) == 0)
+                GTEST_SKIP() << "SDL's ALSA driver does not start here";
+            // The mixer goes on while SDL's thread is let go; it is gone well before the mixer is.
+            bool looking = true;
+            for (int i = 0; i < 500 && looking; ++i) {
+                looking = ThreadNamed("SDLHotplugALSA");
+                if (looking)
+                    SDL_Delay(10);
+            }
+            EXPECT_FALSE(looking) << round;
+            EXPECT_NEAR(audio.ClipLength({"half.wav"}), 0.5, 1e-6) << round;
+            engine::AudioSource source(&audio);
+            audio.Play(source, {"half.wav"}, false);
+            EXPECT_FALSE(audio.SourceSounding(source)) << round;
+        }
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << round;
+        EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << round;
+    }
+    EXPECT_EQ(lines.size(), 2u);
+}
+
 TEST_F(SdlMixerTest, WithoutADeviceSilentWithLengthsFromTheFiles) {
     test_support::ScopedEnv driver{"SDL_AUDIODRIVER", "no-such-driver"};
     sdl::MixerAudio audio(sounds, log);
