@@ -290,11 +290,19 @@ void Engine::UpdateBehaviours() {
 
 void Engine::Animate() {
     TickContext context{time_.deltaTime, time_.realDeltaTime, cosmetic_};
-    world_.ForEachTicking([&](GameObject& o) {
-        for (const auto& c : o.Components())
-            if (c->Ticks())
-                c->Tick(context);
-    });
+    const std::vector<Component*>* ticking = &world_.Ticking();
+    for (size_t i = 0; i < ticking->size(); ++i) {
+        Component* component = (*ticking)[i];
+        const uint64_t shape = world_.Shape();
+        component->Tick(context);
+        if (world_.Shape() != shape) {
+            // What it made (through a callback it set off) is reached in its place in the tree after
+            // it, as a walk of the tree would; what it destroys goes at the end of the frame.
+            ticking = &world_.Ticking();
+            i = static_cast<size_t>(std::find(ticking->begin(), ticking->end(), component) -
+                                    ticking->begin());
+        }
+    }
 }
 
 void Engine::Compact() {

@@ -52,11 +52,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
-    if (component->Ticks()) {
-        ++ticksOwn_;
-        for (GameObject* o = this; o; o = o->parent_)
-            ++o->ticksBelow_;
-    }
+    if (component->Ticks())
+        world_->ShapeChanged();
     components_.push_back(std::move(component));
 }
 

@@ -78,9 +78,6 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
-    // Components that tick: its own, and its own with all its descendants'.
-    uint32_t ticksOwn_ = 0;
-    uint32_t ticksBelow_ = 0;
     bool active_ = true;
     bool shown_ = true;
     bool destroying_ = false;

@@ -10,6 +10,7 @@ namespace engine {
 World::World(Listener& listener) : listener_(listener) {
     slots_.reserve(256);
     pendingDestroy_.reserve(32);
+    ticking_.reserve(64);
 }
 
 World::~World() {
@@ -20,6 +21,7 @@ World::~World() {
 GameObject& World::Create(std::string name, GameObject* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent));
     GameObject& ref = *object;
+    ++shape_;
     Register(ref);
     if (parent) {
         ref.shown_ = parent->shown_ && ref.active_;
@@ -58,6 +60,19 @@ void World::Unregister(GameObject& object) {
     s.object = nullptr;
     ++s.generation;
     freeSlots_.push_back(object.slot_);
+}
+
+const std::vector<Component*>& World::Ticking() {
+    if (tickingShape_ == shape_)
+        return ticking_;
+    ticking_.clear();
+    ForEach([this](GameObject& o) {
+        for (const auto& c : o.components_)
+            if (c->Ticks())
+                ticking_.push_back(c.get());
+    });
+    tickingShape_ = shape_;
+    return ticking_;
 }
 
 GameObject* World::Resolve(uint32_t slot, uint32_t generation) const {
@@ -117,9 +132,7 @@ void World::DestroyNow(GameObject& object) {
         if (auto* b = dynamic_cast<Behaviour*>(it->get()))
             listener_.BehaviourRemoved(*b);
     std::erase(pendingDestroy_, &object);
-    // Its children's are gone with them: what is left is its own.
-    for (GameObject* o = object.parent_; o; o = o->parent_)
-        o->ticksBelow_ -= object.ticksBelow_;
+    ++shape_;
     Unregister(object);
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
     auto it =

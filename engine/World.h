@@ -54,11 +54,11 @@ public:
         for (size_t i = 0; i < object.ChildCount(); ++i)
             Visit(*object.Child(i), visit);
     }
-    // The objects with components that tick, in the same order, skipping the subtrees without any.
-    template <class F> void ForEachTicking(F&& visit) const {
-        for (size_t i = 0; i < roots_.size(); ++i)
-            VisitTicking(*roots_[i], visit);
-    }
+    // The components that tick, in tree order; listed again after objects or such components came or
+    // went, so an unchanged tree is not walked for them.
+    const std::vector<Component*>& Ticking();
+    // Counts the objects made and destroyed and the components that tick attached.
+    uint64_t Shape() const { return shape_; }
 
 private:
     friend class GameObject;
@@ -66,14 +66,7 @@ private:
         GameObject* object = nullptr;
         uint32_t generation = 1;
     };
-    template <class F> static void VisitTicking(GameObject& object, F& visit) {
-        if (object.ticksBelow_ == 0)
-            return;
-        if (object.ticksOwn_ > 0)
-            visit(object);
-        for (size_t i = 0; i < object.ChildCount(); ++i)
-            VisitTicking(*object.Child(i), visit);
-    }
+    void ShapeChanged() { ++shape_; }
     void Register(GameObject& object);
     void Unregister(GameObject& object);
     void UpdateShown(GameObject& object, bool parentShown);
@@ -84,6 +77,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> ticking_;
+    uint64_t shape_ = 0;
+    uint64_t tickingShape_ = ~uint64_t{0}; // the shape ticking_ was listed for
 };
 
 } // namespace engine
