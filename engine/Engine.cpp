@@ -103,6 +103,7 @@ void Engine::BehaviourAdded(Behaviour& behaviour) {
     // A loaded screen's objects start in their load frame; anything else in the next frame.
     behaviour.startFrame_ = loadingScreen_ ? time_.frame : time_.frame + 1;
     behaviours_.push_back(&behaviour);
+    ++unstarted_;
     if (ClassInfo* info = registry_.FindMutable(behaviour.Class().type))
         info->instances.push_back(&behaviour);
 }
@@ -111,6 +112,8 @@ void Engine::BehaviourRemoved(Behaviour& behaviour) {
     if (behaviour.awake_)
         Guard(behaviour.Class().name, "OnDestroy", [&] { behaviour.OnDestroy(); });
     scheduler_.RemoveOwner(behaviour);
+    if (!behaviour.started_)
+        --unstarted_;
     auto it = std::find(behaviours_.begin(), behaviours_.end(), &behaviour);
     if (it != behaviours_.end()) {
         *it = nullptr;
@@ -257,11 +260,14 @@ void Engine::LoadPendingScreen(int screen) {
 }
 
 void Engine::StartBehaviours() {
+    if (unstarted_ == 0)
+        return;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (!b || b->started_ || !b->awake_ || b->startFrame_ > time_.frame || b->Object().IsBeingDestroyed())
             continue;
         b->started_ = true;
+        --unstarted_;
         Guard(b->Class().name, "Start", [b] { b->Start(); });
     }
 }

@@ -144,6 +144,7 @@ private:
 
     std::vector<Behaviour*> behaviours_; // creation order; null where destroyed until compacted
     std::size_t removed_ = 0;
+    std::size_t unstarted_ = 0; // behaviours not started yet: none, and a frame has none to look for
     std::function<void(Engine&, int)> screenBuilder_;
     std::function<GameObject*(Engine&, std::string_view)> templateBuilder_;
     int activeScreen_ = -1;
