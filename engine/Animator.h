@@ -42,7 +42,7 @@ public:
     void Play(std::string_view state);
     // The last state played (empty when none).
     const std::string& State() const { return state_; }
-    bool Ticks() const override { return true; }
+    bool TicksEachFrame() const override { return true; }
     void Tick(const TickContext& context) override;
 
 private:

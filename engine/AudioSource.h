@@ -36,7 +36,7 @@ public:
     void PlayOneShot(const Clip& shot);
     bool IsPlaying() const;
     double ClipLength() const;
-    bool Ticks() const override { return true; }
+    bool TicksEachFrame() const override { return true; }
     void Tick(const TickContext& context) override;
 
 private:

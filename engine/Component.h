@@ -22,9 +22,9 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject& Object() const { return *object_; }
-    // Animations, particles and sounds advance here, once a frame. Only components that say they tick
-    // are reached: a frame walks down to those alone, not to every component of every object.
-    virtual bool Ticks() const { return false; }
+    // Animations, particles and sounds advance in Tick, once a frame. Only components that say they
+    // tick each frame are reached: a frame visits those alone, not every component of every object.
+    virtual bool TicksEachFrame() const { return false; }
     virtual void Tick(const TickContext&) {}
 
 private:

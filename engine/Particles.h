@@ -38,7 +38,7 @@ public:
     bool IsPlaying() const { return alive_ > 0 || burstPending_; }
     int PlayCount() const { return playCount_; }
     const std::vector<Particle>& Alive() const { return particles_; }
-    bool Ticks() const override { return true; }
+    bool TicksEachFrame() const override { return true; }
     void Tick(const TickContext& context) override;
 
 private:

@@ -68,7 +68,7 @@ const std::vector<Component*>& World::Ticking() {
     ticking_.clear();
     ForEach([this](GameObject& o) {
         for (const auto& c : o.components_)
-            if (c->Ticks())
+            if (c->TicksEachFrame())
                 ticking_.push_back(c.get());
     });
     tickingShape_ = shape_;

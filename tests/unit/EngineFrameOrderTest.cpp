@@ -24,7 +24,7 @@ using ::testing::Not;
 class Ticker : public engine::Component {
 public:
     explicit Ticker(engine::Log& log) : log_(log) {}
-    bool Ticks() const override { return true; }
+    bool TicksEachFrame() const override { return true; }
     void Tick(const engine::TickContext&) override { log_.Write("Ticker.Tick"); }
 
 private:

@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 class Ticker : public engine::Component {
 public:
     explicit Ticker(engine::Log& log) : log_(log) {}
-    bool Ticks() const override { return true; }
+    bool TicksEachFrame() const override { return true; }
     void Tick(const engine::TickContext&) override {
         log_.Write(Object().Name() + ".Tick");
         if (onTick)
@@ -45,7 +45,7 @@ private:
 class EngineTickingTest : public EngineTest {
 protected:
     Ticker& AddTicker(engine::GameObject& o) { return o.Add<Ticker>(engine.GetLog()); }
-    Lines Ticks() {
+    Lines TicksOfAFrame() {
         Lines ticks;
         for (const std::string& line : Step())
             if (line.ends_with(".Tick") || line.ends_with(".Silent"))
@@ -69,33 +69,35 @@ TEST_F(EngineTickingTest, TickersAreReachedInTreeOrderWhateverTheyWereAddedIn) {
     AddTicker(hidden); // hidden objects' components tick too
     AddTicker(b1);
     AddTicker(a);
-    EXPECT_THAT(Ticks(), ElementsAre("A.Tick", "B1.Tick", "Hidden.Tick", "D2.Tick"));
+    EXPECT_THAT(TicksOfAFrame(), ElementsAre("A.Tick", "B1.Tick", "Hidden.Tick", "D2.Tick"));
 
     // A ticker added later under an earlier object comes in its place in the tree.
     engine::GameObject& b2 = Create("B2", &b);
     AddTicker(b2);
     AddTicker(b2);
-    EXPECT_THAT(Ticks(), ElementsAre("A.Tick", "B1.Tick", "B2.Tick", "B2.Tick", "Hidden.Tick", "D2.Tick"));
+    EXPECT_THAT(TicksOfAFrame(),
+                ElementsAre("A.Tick", "B1.Tick", "B2.Tick", "B2.Tick", "Hidden.Tick", "D2.Tick"));
 
     // Destroyed objects take their tickers, and their descendants', with them.
     World().Destroy(b1);
     World().Destroy(d1);
-    EXPECT_THAT(Ticks(), ElementsAre("A.Tick", "B1.Tick", "B2.Tick", "B2.Tick", "Hidden.Tick", "D2.Tick"))
+    EXPECT_THAT(TicksOfAFrame(),
+                ElementsAre("A.Tick", "B1.Tick", "B2.Tick", "B2.Tick", "Hidden.Tick", "D2.Tick"))
         << "destroyed at the end of the frame";
-    EXPECT_THAT(Ticks(), ElementsAre("A.Tick", "B2.Tick", "B2.Tick", "Hidden.Tick"));
+    EXPECT_THAT(TicksOfAFrame(), ElementsAre("A.Tick", "B2.Tick", "B2.Tick", "Hidden.Tick"));
     World().Destroy(a);
     World().Destroy(b);
     World().Destroy(hidden);
     Step();
-    EXPECT_THAT(Ticks(), IsEmpty());
+    EXPECT_THAT(TicksOfAFrame(), IsEmpty());
 
     // An object made during the phase after the one ticking is reached in the same frame.
     engine::GameObject& e = Create("E");
     AddTicker(e).onTick = [&] { AddTicker(Create("E1", &e)); };
     engine::GameObject& f = Create("F");
     AddTicker(f);
-    EXPECT_THAT(Ticks(), ElementsAre("E.Tick", "E1.Tick", "F.Tick"));
-    EXPECT_THAT(Ticks(), ElementsAre("E.Tick", "E1.Tick", "F.Tick"));
+    EXPECT_THAT(TicksOfAFrame(), ElementsAre("E.Tick", "E1.Tick", "F.Tick"));
+    EXPECT_THAT(TicksOfAFrame(), ElementsAre("E.Tick", "E1.Tick", "F.Tick"));
 }
 
 } // namespace
