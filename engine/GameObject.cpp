@@ -52,6 +52,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
+    if (component->Drawn() != DrawnKind::None)
+        ++drawn_;
     if (component->TicksEachFrame())
         world_->ShapeChanged();
     components_.push_back(std::move(component));

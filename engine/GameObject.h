@@ -65,6 +65,8 @@ public:
     }
     void Attach(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Its components a renderer draws (pictures, labels, particles); none: only its children are.
+    uint32_t DrawnComponents() const { return drawn_; }
 
 private:
     friend class World;
@@ -78,6 +80,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
+    uint32_t drawn_ = 0;
     bool active_ = true;
     bool shown_ = true;
     bool destroying_ = false;

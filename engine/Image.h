@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/DrawHandle.h"
 #include "engine/Math.h"
 #include "engine/Reflection.h"
 
@@ -14,6 +15,7 @@ enum class FillMethod { Horizontal, Vertical, Radial };
 class Image final : public Component {
 public:
     static constexpr const char* TypeName = "Image";
+    Image() : Component(DrawnKind::Image) {}
 
     Picture picture;
     Color color;
@@ -22,6 +24,9 @@ public:
     bool flipX = false;
     // A material override changes the look (a locked totem is drawn darkened); removing it restores it.
     std::optional<std::string> material;
+
+    // The renderer's, for the picture it drew last.
+    mutable DrawHandle drawn;
 
     float Fill() const { return fill_; }
     // Every assignment holds the fill within 0 and 1.

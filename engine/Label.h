@@ -11,6 +11,7 @@ enum class TextAlign { Left, Center, Right };
 class Label final : public Component {
 public:
     static constexpr const char* TypeName = "Label";
+    Label() : Component(DrawnKind::Label) {}
 
     std::string text;
     float fontSize = 48; // layout units

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Particles::Particles(const ParticleEffect& e) : effect(e) {
+Particles::Particles(const ParticleEffect& e) : Component(DrawnKind::Particles), effect(e) {
     // Room for a burst and the one before it still fading.
     particles_.reserve(static_cast<size_t>(std::max(1, effect.burst) * 2));
 }

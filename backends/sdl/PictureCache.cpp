@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,9 @@
 namespace sdl {
 
 namespace {
+
+// Caches made so far: each has a number of its own for its handles, never one of a cache gone before.
+std::atomic<uint64_t> caches{0};
 
 // A look keeps sizes while they are few and small together: a pulsing icon settles on several sizes in
 // each beat, and freeing any of them had the next beat rasterise it again. Past that bound a look keeps
@@ -85,7 +89,7 @@ PictureOptions WindowPictureOptions() {
 PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder, LogLine log,
                            PictureOptions options)
     : renderer_(renderer), folder_(std::move(folder)), log_(std::move(log)),
-      disk_(std::move(options.diskCache)) {
+      disk_(std::move(options.diskCache)), serial_(++caches) {
     if (options.workers > 0)
         workers_ = std::make_unique<RasterWorkers>(options.workers, disk_);
     SDL_RendererInfo info{};
@@ -122,11 +126,12 @@ void PictureCache::Report(Entry& entry, std::string_view file, const std::string
         log_("picture " + std::string(file) + ": " + problem);
 }
 
-PictureCache::Entry& PictureCache::Load(std::string_view file) {
+PictureCache::Named& PictureCache::Load(std::string_view file) {
     auto it = entries_.find(file);
     if (it != entries_.end())
-        return it->second;
-    Entry& entry = entries_.emplace(std::string(file), Entry{}).first->second;
+        return *it;
+    Named& named = *entries_.emplace(std::string(file), Entry{}).first;
+    Entry& entry = named.second;
     platform::OutsideFile read = platform::ReadOutsideFile(folder_ / std::string(file), SvgLimits::MaxBytes);
     if (read.outcome == platform::OutsideFile::Outcome::Missing)
         Report(entry, file, "cannot be read in " + folder_.string());
@@ -138,7 +143,7 @@ PictureCache::Entry& PictureCache::Load(std::string_view file) {
         entry.svg = std::move(read.bytes);
         entry.key = RasterDiskCache::KeyOf(entry.svg);
     }
-    return entry;
+    return named;
 }
 
 RasterJob PictureCache::JobFor(std::string_view file, const Entry& entry, int width, int height) const {
@@ -241,6 +246,12 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
 }
 
 const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int height) {
+    engine::DrawHandle none;
+    return Get(none, file, look, width, height);
+}
+
+const Sprite* PictureCache::Get(engine::DrawHandle& handle, std::string_view file, Look look, int width,
+                                int height) {
     if (file.empty() || width < 1 || height < 1)
         return nullptr;
     width = std::min(width, maxWidth_);
@@ -252,7 +263,12 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
         width = std::max(1, static_cast<int>(width * shrink));
         height = std::max(1, static_cast<int>(height * shrink));
     }
-    Entry& entry = Load(file);
+    auto* named = handle.owner == serial_ ? static_cast<Named*>(handle.at) : nullptr;
+    if (!named || named->first != file) {
+        named = &Load(file);
+        handle = {serial_, named};
+    }
+    Entry& entry = named->second;
     if (entry.failed)
         return nullptr;
     Variant* nearest = nullptr;
@@ -277,13 +293,13 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
                 return n.entry == &entry && n.look == look && n.job.width == width && n.job.height == height;
             });
             if (!noted)
-                batch_.push_back({&entry, look, JobFor(entries_.find(file)->first, entry, width, height)});
+                batch_.push_back({&entry, look, JobFor(named->first, entry, width, height)});
             // Stands in until the batch is made, and is not counted as drawn: the frame is noted again
             // with the new size, so the stand-in may make room for it.
             return nearest ? &nearest->sprite : nullptr;
         } else {
             // A picture that cannot be rasterised is reported once and no longer drawn.
-            RasterJob job = JobFor(entries_.find(file)->first, entry, width, height);
+            RasterJob job = JobFor(named->first, entry, width, height);
             RunRasterJob(job, disk_);
             chosen = Keep(entry, look, job);
             Store(job);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/sdl/LogLine.h"
@@ -14,6 +15,7 @@
 #include "backends/sdl/RasterJob.h"
 #include "backends/sdl/RasterWorkers.h"
 #include "backends/sdl/SizeSettling.h"
+#include "engine/DrawHandle.h"
 
 namespace sdl {
 
@@ -61,6 +63,9 @@ public:
     // it): a missing or unreadable file, one beyond the rasteriser's limits (SvgLimits), or one SDL_image
     // cannot draw. Its object is then drawn without it and the game goes on.
     const Sprite* Get(std::string_view file, Look look, int width, int height);
+    // The same for a picture asked for every frame: handle (the caller's, at first empty) finds its
+    // entry again while it is this cache's and for this file, instead of looking the name up.
+    const Sprite* Get(engine::DrawHandle& handle, std::string_view file, Look look, int width, int height);
     void BeginBatch() { batching_ = true; }
     void FinishBatch();
     // Once a frame, after drawing: ages the sizes and frees those long unused.
@@ -99,7 +104,8 @@ private:
         Look look;
         RasterJob job;
     };
-    Entry& Load(std::string_view file);
+    using Named = std::pair<const std::string, Entry>;
+    Named& Load(std::string_view file);
     RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
     // Frees sizes of the look made for another scale, and others until one of pixels more stays within
     // the bound on the sizes kept.
@@ -129,6 +135,7 @@ private:
     uint64_t made_ = 0;
     uint64_t freed_ = 0;
     uint64_t view_ = 0;
+    const uint64_t serial_; // this cache's number, for the handles it gives
 };
 
 } // namespace sdl

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 #include "backends/sdl/FillGeometry.h"
 #include "engine/GameObject.h"
@@ -344,24 +343,32 @@ void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 or
     if (!object.ActiveSelf() || object.IsBeingDestroyed())
         return;
     engine::Vec2 position{origin.x + object.position.x, origin.y + object.position.y};
-    Placement at{box_.X(position.x),
-                 box_.Y(position.y),
-                 object.size.x * std::abs(object.scale.x) * box_.scale,
-                 object.size.y * std::abs(object.scale.y) * box_.scale,
-                 -object.rotation,
-                 object.scale.x < 0,
-                 object.scale.y < 0};
-    // The drawn kinds are final classes: their exact type tells them apart, at a fraction of a
-    // dynamic_cast's cost over every component of every frame.
-    for (const auto& component : object.Components()) {
-        const engine::Component& part = *component;
-        const std::type_info& kind = typeid(part);
-        if (kind == typeid(engine::Image))
-            DrawImage(static_cast<const engine::Image&>(part), at);
-        else if (kind == typeid(engine::Label))
-            DrawLabel(static_cast<const engine::Label&>(part), object, at);
-        else if (kind == typeid(engine::Particles))
-            DrawParticles(static_cast<const engine::Particles&>(part), object, position);
+    // Every shown object is visited every frame: one without pictures, labels or particles (a group, a
+    // behaviour's holder) is not looked into, and the drawn kinds say what they are themselves.
+    if (object.DrawnComponents() > 0) {
+        Placement at{box_.X(position.x),
+                     box_.Y(position.y),
+                     object.size.x * std::abs(object.scale.x) * box_.scale,
+                     object.size.y * std::abs(object.scale.y) * box_.scale,
+                     -object.rotation,
+                     object.scale.x < 0,
+                     object.scale.y < 0};
+        for (const auto& component : object.Components()) {
+            const engine::Component& part = *component;
+            switch (part.Drawn()) {
+            case engine::DrawnKind::Image:
+                DrawImage(static_cast<const engine::Image&>(part), at);
+                break;
+            case engine::DrawnKind::Label:
+                DrawLabel(static_cast<const engine::Label&>(part), object, at);
+                break;
+            case engine::DrawnKind::Particles:
+                DrawParticles(static_cast<const engine::Particles&>(part), object, position);
+                break;
+            case engine::DrawnKind::None:
+                break;
+            }
+        }
     }
     for (size_t i = 0; i < object.ChildCount(); ++i)
         DrawObject(*object.Child(i), position);
@@ -386,8 +393,8 @@ void SceneRenderer::DrawImage(const engine::Image& image, const Placement& place
     Look look = LookOf(image);
     const Sprite* sprite = nullptr;
     if (!image.picture.name.empty()) {
-        sprite =
-            pictures_.Get(image.picture.name, look, std::max(1, Pixels(at.w)), std::max(1, Pixels(at.h)));
+        sprite = pictures_.Get(image.drawn, image.picture.name, look, std::max(1, Pixels(at.w)),
+                               std::max(1, Pixels(at.h)));
         if (!sprite)
             return;
     }
