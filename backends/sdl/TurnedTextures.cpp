@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace sdl {
 
@@ -94,6 +93,12 @@ void TurnedTextures::MakeSome(Entry& entry) {
                 }
         SDL_Rect& covered = entry.covered[static_cast<size_t>(entry.made)];
         covered = x0 < x1 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+        // Grown to the room all turns would take at the turns' mean so far, rather than doubled: a
+        // vector's doubling kept up to twice the turns' pixels, and copied them as it went.
+        const size_t adding = static_cast<size_t>(covered.w) * static_cast<size_t>(covered.h);
+        if (entry.pixels.size() + adding > entry.pixels.capacity())
+            entry.pixels.reserve((entry.pixels.size() + adding) * Steps /
+                                 static_cast<size_t>(entry.made + 1));
         for (int y = covered.y; y < covered.y + covered.h; ++y)
             entry.pixels.insert(entry.pixels.end(), cell.begin() + y * cellW + covered.x,
                                 cell.begin() + y * cellW + covered.x + covered.w);
@@ -127,23 +132,29 @@ bool TurnedTextures::Finish(Entry& entry) {
         widest = std::max(widest, x);
     }
     const int height = std::max(1, y + rowHeight);
-    std::vector<Uint32> packed(static_cast<size_t>(widest) * static_cast<size_t>(height));
+    // Each turn goes from the pixels kept as it was made straight into its place in the texture, with
+    // no packed copy of them all beside both (a third copy at the moment a burst's turns are done); the
+    // room between turns is never drawn from.
+    entry.turns =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, widest, height);
+    if (!entry.turns)
+        return false;
     size_t from = 0;
+    bool ok = true;
     for (size_t i = 0; i < at.size(); ++i) {
         SDL_Rect& covered = entry.covered[i];
-        for (int row = 0; row < covered.h; ++row, from += static_cast<size_t>(covered.w))
-            std::memcpy(&packed[static_cast<size_t>((at[i].y + row) * widest + at[i].x)], &entry.pixels[from],
-                        static_cast<size_t>(covered.w) * sizeof(Uint32));
+        const SDL_Rect place{at[i].x, at[i].y, covered.w, covered.h};
+        if (covered.w > 0 && covered.h > 0)
+            ok = ok && SDL_UpdateTexture(entry.turns, &place, &entry.pixels[from],
+                                         covered.w * static_cast<int>(sizeof(Uint32))) == 0;
+        from += static_cast<size_t>(covered.w) * static_cast<size_t>(covered.h);
         entry.centres[i] = {static_cast<float>(at[i].x - covered.x) + static_cast<float>(cellW) / 2,
                             static_cast<float>(at[i].y - covered.y) + static_cast<float>(cellH) / 2};
         covered.x = at[i].x;
         covered.y = at[i].y;
     }
     entry.pixels = {};
-    entry.turns =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, widest, height);
-    if (!entry.turns || SDL_UpdateTexture(entry.turns, nullptr, packed.data(),
-                                          widest * static_cast<int>(sizeof(Uint32))) != 0)
+    if (!ok)
         return false;
     SDL_SetTextureBlendMode(entry.turns, SDL_BLENDMODE_BLEND);
     return true;
