@@ -877,6 +877,17 @@ TEST(SdlInputMapper, KeysByTheirPlaceWithoutRepeats) {
     EXPECT_FALSE(input.KeyHeld(engine::Key::Escape));
 }
 
+// A virtual game controller with every button; its device index, or negative when SDL refuses it.
+int AttachTestPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "test pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
 // A window starts SDL's gamepads after its first frame, once however often it asks, and a pad plugged
 // in then is announced.
 TEST(SdlInputMapper, GamepadsStartWhenAskedAndOnce) {
@@ -887,13 +898,7 @@ TEST(SdlInputMapper, GamepadsStartWhenAskedAndOnce) {
     libraries.StartGamepads();
     libraries.StartGamepads();
     ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.name = "test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = AttachTestPad();
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEADDED),
@@ -917,13 +922,7 @@ TEST(SdlInputMapper, GamepadsArePluggedInAndStrike) {
         input.BeginFrame();
     };
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.name = "test pad";
-    int device = SDL_JoystickAttachVirtualEx(&desc);
+    int device = AttachTestPad();
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(device);
     ASSERT_NE(stick, nullptr);
