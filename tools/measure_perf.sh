@@ -52,7 +52,8 @@ chmod -R u+w "$floor"
     g++ -std=c++20 -O2 "$root/tools/perf/floor_with_libraries.cpp" floor.o -o floor-libraries \
         $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_ttf libcurl icu-uc icu-i18n))
 
-# The game keeps its preferences and window size under HOME: a fresh one, so every run starts alike.
+# The game keeps its preferences and window size under HOME: a fresh one for the whole measurement, so the
+# first run starts on none and every later one on what the runs before it saved, as a returning player's.
 home=$out/home
 rm -rf "$home"
 mkdir -p "$home"
