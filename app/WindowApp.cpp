@@ -103,6 +103,7 @@ int RunWindow(const WindowOptions& options) {
     }
     std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> rendererOwner(renderer.renderer,
                                                                          SDL_DestroyRenderer);
+    window->Show();
     FrameStats stats;
     int exitCode = 0;
     {

@@ -31,7 +31,7 @@ void FitDisplay(int& width, int& height) {
 Window::Window(const std::string& title, const WindowPlacement& placement)
     : windowedWidth_(placement.width), windowedHeight_(placement.height) {
     FitDisplay(windowedWidth_, windowedHeight_);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (placement.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
@@ -39,7 +39,6 @@ Window::Window(const std::string& title, const WindowPlacement& placement)
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
-    ReadSizeOnScreen();
 }
 
 Window::~Window() {
@@ -50,37 +49,47 @@ bool Window::Fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-void Window::ReadSizeOnScreen() {
-    onScreen_ = SizeOnScreen(window_);
+void Window::Show() {
+    SDL_ShowWindow(window_);
+    SizeOnScreenChanged();
 }
 
-void Window::SizeInPoints(int& width, int& height) const {
-    if (onScreen_) {
-        width = onScreen_->x;
-        height = onScreen_->y;
+const std::optional<SDL_Point>& Window::OnScreen() {
+    if (!onScreenKnown_) {
+        onScreen_ = SizeOnScreen(window_);
+        onScreenKnown_ = true;
+    }
+    return onScreen_;
+}
+
+void Window::SizeInPoints(int& width, int& height) {
+    if (const auto& onScreen = OnScreen()) {
+        width = onScreen->x;
+        height = onScreen->y;
     } else {
         SDL_GetWindowSize(window_, &width, &height);
     }
 }
 
-void Window::SizeInPixels(SDL_Renderer* renderer, int& width, int& height) const {
+void Window::SizeInPixels(SDL_Renderer* renderer, int& width, int& height) {
     SDL_GetRendererOutputSize(renderer, &width, &height);
-    if (!onScreen_)
+    const auto& onScreen = OnScreen();
+    if (!onScreen)
         return;
     // The renderer's output follows SDL's size; the part of it on the screen is the window's own.
     int heldWide = 1, heldHigh = 1;
     SDL_GetWindowSize(window_, &heldWide, &heldHigh);
-    if (heldWide == onScreen_->x && heldHigh == onScreen_->y)
+    if (heldWide == onScreen->x && heldHigh == onScreen->y)
         return;
     width =
-        std::max(1, static_cast<int>(static_cast<long long>(width) * onScreen_->x / std::max(1, heldWide)));
+        std::max(1, static_cast<int>(static_cast<long long>(width) * onScreen->x / std::max(1, heldWide)));
     height =
-        std::max(1, static_cast<int>(static_cast<long long>(height) * onScreen_->y / std::max(1, heldHigh)));
+        std::max(1, static_cast<int>(static_cast<long long>(height) * onScreen->y / std::max(1, heldHigh)));
 }
 
 void Window::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    ReadSizeOnScreen();
+    SizeOnScreenChanged();
 }
 
 void Window::Raise() {
@@ -108,7 +117,7 @@ void Window::Handle(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
         // A window manager's resize that ends at the size SDL already holds brings no size event of its
         // own; it exposes the window.
-        ReadSizeOnScreen();
+        SizeOnScreenChanged();
         break;
     default:
         return;
@@ -118,9 +127,9 @@ void Window::Handle(const SDL_WindowEvent& event) {
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
     int width = event.data1, height = event.data2;
-    if (onScreen_) {
-        width = onScreen_->x;
-        height = onScreen_->y;
+    if (const auto& onScreen = OnScreen()) {
+        width = onScreen->x;
+        height = onScreen->y;
     }
     windowedWidth_ = std::clamp(width, WindowPlacement::MinWidth, WindowPlacement::MaxSide);
     windowedHeight_ = std::clamp(height, WindowPlacement::MinHeight, WindowPlacement::MaxSide);

@@ -16,6 +16,10 @@ namespace sdl {
 // size is remembered while in fullscreen. Frames are drawn at the size the window really got on the
 // screen, read again whenever its size, place or exposure changes: with no window manager to honour
 // fullscreen, SDL holds the size asked for while the window keeps its own.
+//
+// The window is made hidden, with its size, fullscreen and minimum size all set before the X server or
+// window manager sees it mapped: shown only once its renderer exists, it is mapped once, at its size,
+// instead of being mapped and then resized, moved and raised again by the minimum size.
 class Window {
 public:
     // Throws std::runtime_error with SDL's reason when no window can be opened.
@@ -25,14 +29,16 @@ public:
     Window& operator=(const Window&) = delete;
 
     SDL_Window* Get() const { return window_; }
+    // Puts the hidden window on the screen (in fullscreen when it was made so).
+    void Show();
     void ToggleFullscreen();
     // Brings the window to the front, out of the task bar first when it is minimised.
     void Raise();
     bool Fullscreen() const;
     WindowPlacement Placement() const { return {windowedWidth_, windowedHeight_, Fullscreen()}; }
-    void SizeInPoints(int& width, int& height) const;
+    void SizeInPoints(int& width, int& height);
     // The size in pixels that a frame is drawn at, in the renderer's output.
-    void SizeInPixels(SDL_Renderer* renderer, int& width, int& height) const;
+    void SizeInPixels(SDL_Renderer* renderer, int& width, int& height);
 
     // F11 or Alt+Enter: true when the key was the window's.
     bool HandleKey(const SDL_KeyboardEvent& key);
@@ -40,11 +46,15 @@ public:
     void Handle(const SDL_WindowEvent& event);
 
 private:
-    void ReadSizeOnScreen();
+    // The size on the screen is asked of the X server (a round trip) when it is next needed, once
+    // for all the events of a batch that may have changed it.
+    void SizeOnScreenChanged() { onScreenKnown_ = false; }
+    const std::optional<SDL_Point>& OnScreen();
 
     SDL_Window* window_ = nullptr;
     int windowedWidth_, windowedHeight_;
     std::optional<SDL_Point> onScreen_;
+    bool onScreenKnown_ = false;
 };
 
 } // namespace sdl

@@ -1024,6 +1024,28 @@ TEST(SdlWindowPlacement, ReadsWhatItWritesAndIgnoresNonsense) {
     EXPECT_NE(problem.find("No such file or directory"), std::string::npos) << problem;
 }
 
+TEST(SdlWindow, OpensHiddenAtTheSavedPlacementAndShowsAsItWasLeft) {
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
+    ASSERT_TRUE(libraries.Ok()) << libraries.Error();
+    for (const sdl::WindowPlacement placement :
+         {sdl::WindowPlacement{}, sdl::WindowPlacement{700, 1200, false},
+          sdl::WindowPlacement{600, 1000, true}}) {
+        sdl::Window window("test", placement);
+        EXPECT_NE(SDL_GetWindowFlags(window.Get()) & SDL_WINDOW_HIDDEN, 0u) << placement.width;
+        window.Show();
+        EXPECT_NE(SDL_GetWindowFlags(window.Get()) & SDL_WINDOW_SHOWN, 0u) << placement.width;
+        EXPECT_EQ(window.Fullscreen(), placement.fullscreen) << placement.width;
+        EXPECT_EQ(window.Placement(), placement);
+        if (!placement.fullscreen) {
+            int wide = 0, high = 0;
+            window.SizeInPoints(wide, high);
+            EXPECT_EQ(wide, placement.width);
+            EXPECT_EQ(high, placement.height);
+        }
+    }
+}
+
 TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
     test_support::ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
     sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
@@ -1051,26 +1073,32 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
 struct SizesSeen {
     struct Size {
         int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
-    } windowed, fullscreen, back;
+    } first, windowed, fullscreen, back;
+    bool hiddenUntilShown = false;
     sdl::WindowPlacement kept;
     bool opened = false;
 };
 
-// A 540 x 960 window on the display asked for fullscreen and back, with its events handled as the
-// window's loop does.
-SizesSeen ToggleFullscreenOn(const std::string& display) {
+// A window opened at a saved placement on the display, then asked for fullscreen and back, with its
+// events handled as the window's loop does.
+SizesSeen ToggleFullscreenOn(const std::string& display, const sdl::WindowPlacement& placement) {
     SizesSeen seen;
     test_support::ScopedEnv displayEnv{"DISPLAY", display};
     test_support::ScopedEnv video{"SDL_VIDEODRIVER", "x11"};
     sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
     if (!libraries.Ok())
         return seen;
-    sdl::Window window("test", {540, 960, false});
+    sdl::Window window("test", placement);
+    seen.hiddenUntilShown = (SDL_GetWindowFlags(window.Get()) & SDL_WINDOW_HIDDEN) != 0;
     std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
         SDL_CreateRenderer(window.Get(), -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
     if (!renderer)
         return seen;
+    window.Show();
     seen.opened = true;
+    // The first frame's size, before any of the window's events: it is on the screen at its size.
+    window.SizeInPoints(seen.first.pointsWide, seen.first.pointsHigh);
+    window.SizeInPixels(renderer.get(), seen.first.pixelsWide, seen.first.pixelsHigh);
     auto settle = [&](SizesSeen::Size& size) {
         for (int i = 0; i < 30; ++i) {
             SDL_Event event;
@@ -1098,34 +1126,41 @@ TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
     if (!server.Ok())
         GTEST_SKIP() << "no Xvfb";
     // SDL's X11 libraries hold a few allocations to the end of the process (D-Bus, the input method):
-    // the window lives in a child process, which ends without the leak check's report on them.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // each window lives in a child process, which ends without the leak check's report on them.
+    // The default size, and a saved one the window must open at rather than be resized to.
+    for (const sdl::WindowPlacement placement :
+         {sdl::WindowPlacement{}, sdl::WindowPlacement{600, 1000, false}}) {
+        const std::string what = std::to_string(placement.width) + " x " + std::to_string(placement.height);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            const SizesSeen seen = ToggleFullscreenOn(server.Display(), placement);
+            const bool written = write(pipeFds[1], &seen, sizeof seen) == static_cast<ssize_t>(sizeof seen);
+            _exit(written ? 0 : 1);
+        }
+        close(pipeFds[1]);
+        SizesSeen seen;
+        const ssize_t got = read(pipeFds[0], &seen, sizeof seen);
         close(pipeFds[0]);
-        const SizesSeen seen = ToggleFullscreenOn(server.Display());
-        const bool written = write(pipeFds[1], &seen, sizeof seen) == static_cast<ssize_t>(sizeof seen);
-        _exit(written ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_EQ(got, static_cast<ssize_t>(sizeof seen)) << what;
+        ASSERT_TRUE(seen.opened) << what;
+        EXPECT_TRUE(seen.hiddenUntilShown) << what;
+        for (const auto& [when, size] :
+             {std::pair{"first frame", seen.first}, std::pair{"windowed", seen.windowed},
+              std::pair{"after asking for fullscreen", seen.fullscreen},
+              std::pair{"back from fullscreen", seen.back}}) {
+            EXPECT_EQ(size.pointsWide, placement.width) << what << ", " << when;
+            EXPECT_EQ(size.pointsHigh, placement.height) << what << ", " << when;
+            EXPECT_EQ(size.pixelsWide, placement.width) << what << ", " << when;
+            EXPECT_EQ(size.pixelsHigh, placement.height) << what << ", " << when;
+        }
+        EXPECT_EQ(seen.kept, placement) << what;
     }
-    close(pipeFds[1]);
-    SizesSeen seen;
-    const ssize_t got = read(pipeFds[0], &seen, sizeof seen);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof seen));
-    ASSERT_TRUE(seen.opened);
-    for (const auto& [when, size] :
-         {std::pair{"windowed", seen.windowed}, std::pair{"after asking for fullscreen", seen.fullscreen},
-          std::pair{"back from fullscreen", seen.back}}) {
-        EXPECT_EQ(size.pointsWide, 540) << when;
-        EXPECT_EQ(size.pointsHigh, 960) << when;
-        EXPECT_EQ(size.pixelsWide, 540) << when;
-        EXPECT_EQ(size.pixelsHigh, 960) << when;
-    }
-    EXPECT_EQ(seen.kept, (sdl::WindowPlacement{540, 960, false}));
 }
 
 TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
