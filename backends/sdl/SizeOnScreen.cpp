@@ -19,4 +19,14 @@ std::optional<SDL_Point> SizeOnScreen(SDL_Window* window) {
     return std::nullopt;
 }
 
+std::optional<SDL_Point> SizeOnScreenAsMade(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    SDL_Point size{};
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    return size;
+}
+
 } // namespace sdl

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "backends/sdl/MinimumSize.h"
 #include "backends/sdl/SizeOnScreen.h"
 
 namespace sdl {
@@ -38,7 +39,9 @@ Window::Window(const std::string& title, const WindowPlacement& placement)
                                windowedHeight_, flags);
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
+    SetMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
+    onScreen_ = SizeOnScreenAsMade(window_);
+    onScreenKnown_ = true;
 }
 
 Window::~Window() {
@@ -50,8 +53,8 @@ bool Window::Fullscreen() const {
 }
 
 void Window::Show() {
+    // Mapped at the size it was made at: what a window manager does to it comes as events.
     SDL_ShowWindow(window_);
-    SizeOnScreenChanged();
 }
 
 const std::optional<SDL_Point>& Window::OnScreen() {

@@ -1,0 +1,11 @@
+#pragma once
+#include <SDL2/SDL_video.h>
+
+namespace sdl {
+
+// Gives a window not yet shown its minimum size. Under X11 the minimum goes straight into the size
+// hints the window manager reads when the window is mapped: SDL's own call also resizes the window to
+// the size it already has and waits on the X server four times to see that done.
+void SetMinimumSize(SDL_Window* window, int width, int height);
+
+} // namespace sdl
