@@ -39,7 +39,6 @@ Window::Window(const std::string& title, const WindowPlacement& placement)
                                windowedHeight_, flags);
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SetMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
     onScreen_ = SizeOnScreenAsMade(window_);
     onScreenKnown_ = true;
 }
@@ -53,6 +52,8 @@ bool Window::Fullscreen() const {
 }
 
 void Window::Show() {
+    // Only now: a renderer that needs another kind of window (OpenGL) has SDL make the window again.
+    SetMinimumSize(window_, WindowPlacement::MinWidth, WindowPlacement::MinHeight);
     // Mapped at the size it was made at: what a window manager does to it comes as events.
     SDL_ShowWindow(window_);
 }

@@ -19,7 +19,7 @@ namespace sdl {
 //
 // The window is made hidden, with its size, fullscreen and minimum size all set before the X server or
 // window manager sees it mapped: shown only once its renderer exists, it is mapped once, at its size,
-// instead of being mapped and then resized, moved and raised again by the minimum size.
+// instead of being mapped and then resized, moved and raised again for the minimum size.
 class Window {
 public:
     // Throws std::runtime_error with SDL's reason when no window can be opened.
@@ -29,7 +29,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     SDL_Window* Get() const { return window_; }
-    // Puts the hidden window on the screen (in fullscreen when it was made so).
+    // Gives the window its minimum size and puts it on the screen (in fullscreen when it was made so);
+    // called once its renderer exists.
     void Show();
     void ToggleFullscreen();
     // Brings the window to the front, out of the task bar first when it is minimised.

@@ -51,6 +51,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedXvfb.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/X11SizeHints.h"
 
 namespace {
 
@@ -1069,12 +1070,40 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheWindowedSizeIsKept) {
     EXPECT_EQ(window.Placement(), (sdl::WindowPlacement{600, 1000, false}));
 }
 
+// Runs what opens an X11 window in a child process and hands back its result (plain data): SDL's X11
+// libraries hold a few allocations to the end of the process (D-Bus, the input method), and the child
+// ends without the leak check's report on them. None when the child gave nothing back.
+template <class Result> std::optional<Result> InChildProcess(const std::function<Result()>& run) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        close(pipeFds[0]);
+        const Result result = run();
+        const bool written = write(pipeFds[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    Result result{};
+    const ssize_t got = read(pipeFds[0], &result, sizeof result);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != static_cast<ssize_t>(sizeof result))
+        return std::nullopt;
+    return result;
+}
+
 // What the window says of its size at each step of the fullscreen test, and what it keeps.
 struct SizesSeen {
     struct Size {
         int pointsWide = 0, pointsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
     } first, windowed, fullscreen, back;
     bool hiddenUntilShown = false;
+    SDL_Point minimum{};
     sdl::WindowPlacement kept;
     bool opened = false;
 };
@@ -1116,6 +1145,7 @@ SizesSeen ToggleFullscreenOn(const std::string& display, const sdl::WindowPlacem
     window.ToggleFullscreen();
     settle(seen.back);
     seen.kept = window.Placement();
+    seen.minimum = test_support::MinimumSizeHint(window.Get()).value_or(SDL_Point{});
     return seen;
 }
 
@@ -1125,29 +1155,14 @@ TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
     test_support::ScopedXvfb server;
     if (!server.Ok())
         GTEST_SKIP() << "no Xvfb";
-    // SDL's X11 libraries hold a few allocations to the end of the process (D-Bus, the input method):
-    // each window lives in a child process, which ends without the leak check's report on them.
     // The default size, and a saved one the window must open at rather than be resized to.
     for (const sdl::WindowPlacement placement :
          {sdl::WindowPlacement{}, sdl::WindowPlacement{600, 1000, false}}) {
         const std::string what = std::to_string(placement.width) + " x " + std::to_string(placement.height);
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
-            const SizesSeen seen = ToggleFullscreenOn(server.Display(), placement);
-            const bool written = write(pipeFds[1], &seen, sizeof seen) == static_cast<ssize_t>(sizeof seen);
-            _exit(written ? 0 : 1);
-        }
-        close(pipeFds[1]);
-        SizesSeen seen;
-        const ssize_t got = read(pipeFds[0], &seen, sizeof seen);
-        close(pipeFds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_EQ(got, static_cast<ssize_t>(sizeof seen)) << what;
+        const std::optional<SizesSeen> child =
+            InChildProcess<SizesSeen>([&] { return ToggleFullscreenOn(server.Display(), placement); });
+        ASSERT_TRUE(child) << what;
+        const SizesSeen& seen = *child;
         ASSERT_TRUE(seen.opened) << what;
         EXPECT_TRUE(seen.hiddenUntilShown) << what;
         for (const auto& [when, size] :
@@ -1160,7 +1175,42 @@ TEST(SdlWindow, FullscreenWithNoWindowManagerDrawsAtTheSizeTheWindowReallyHas) {
             EXPECT_EQ(size.pixelsHigh, placement.height) << what << ", " << when;
         }
         EXPECT_EQ(seen.kept, placement) << what;
+        EXPECT_EQ(seen.minimum.x, sdl::WindowPlacement::MinWidth) << what;
+        EXPECT_EQ(seen.minimum.y, sdl::WindowPlacement::MinHeight) << what;
     }
+}
+
+TEST(SdlWindow, AWindowOpenedInFullscreenKeepsItsMinimumSizeForWhenItLeavesIt) {
+    test_support::ScopedXvfb server;
+    if (!server.Ok())
+        GTEST_SKIP() << "no Xvfb";
+    struct Seen {
+        bool opened = false, fullscreen = false;
+        SDL_Point minimum{};
+        sdl::WindowPlacement kept;
+    };
+    const std::optional<Seen> seen = InChildProcess<Seen>([&] {
+        Seen result;
+        test_support::ScopedEnv displayEnv{"DISPLAY", server.Display()};
+        test_support::ScopedEnv video{"SDL_VIDEODRIVER", "x11"};
+        sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
+        if (!libraries.Ok())
+            return result;
+        sdl::Window window("test", {600, 1000, true});
+        window.Show();
+        result.opened = true;
+        result.fullscreen = window.Fullscreen();
+        result.minimum = test_support::MinimumSizeHint(window.Get()).value_or(SDL_Point{});
+        window.ToggleFullscreen();
+        result.kept = window.Placement();
+        return result;
+    });
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(seen->opened);
+    EXPECT_TRUE(seen->fullscreen);
+    EXPECT_EQ(seen->minimum.x, sdl::WindowPlacement::MinWidth);
+    EXPECT_EQ(seen->minimum.y, sdl::WindowPlacement::MinHeight);
+    EXPECT_EQ(seen->kept, (sdl::WindowPlacement{600, 1000, false}));
 }
 
 TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
