@@ -144,6 +144,7 @@ void Engine::PostOutsideEvent(std::function<void()> event) {
 void Engine::QueueForNextUpdate(std::function<void()> action) {
     std::lock_guard lock(nextUpdateMutex_);
     nextUpdate_.push_back(std::move(action));
+    nextUpdateQueued_.store(true, std::memory_order_release);
 }
 
 void Engine::PostPause(bool paused) {
@@ -193,11 +194,13 @@ void Engine::PlatformEvents() {
         Guard("Platform", "Poll", poll);
     RunAll(answers_, running_, *this, "ServiceAnswer");
     RunAll(events_, running_, *this, "OutsideEvent");
-    {
+    // Queued from other threads, rarely: a frame with none queued takes no lock.
+    if (nextUpdateQueued_.load(std::memory_order_acquire)) {
         std::vector<std::function<void()>> actions;
         {
             std::lock_guard lock(nextUpdateMutex_);
             actions.swap(nextUpdate_);
+            nextUpdateQueued_.store(false, std::memory_order_relaxed);
         }
         for (auto& a : actions)
             Guard("Platform", "NextUpdate", a);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -156,6 +157,7 @@ private:
     std::vector<std::function<void()>> answers_, events_, pollers_, running_;
     std::mutex nextUpdateMutex_;
     std::vector<std::function<void()>> nextUpdate_;
+    std::atomic<bool> nextUpdateQueued_{false}; // nextUpdate_ holds some
     ObjectRef pressed_;
     std::vector<Button*> clicks_;
 

@@ -128,13 +128,16 @@ void LocalAdNetwork::After(double seconds, std::function<void()> answer) {
 // posted from here, so they reach the game in this frame's platform events.
 void LocalAdNetwork::Poll() {
     const double now = Now();
-    std::vector<Pending> due;
-    auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                       [now](const Pending& p) { return p.due > now + kTolerance; });
-    std::move(split, pending_.end(), std::back_inserter(due));
-    pending_.erase(split, pending_.end());
-    for (Pending& p : due)
-        engine_.PostServiceAnswer(std::move(p.answer));
+    const auto waits = [now](const Pending& p) { return p.due > now + kTolerance; };
+    // Most frames have none due: those move nothing (a stable partition takes a buffer each time).
+    if (!std::all_of(pending_.begin(), pending_.end(), waits)) {
+        std::vector<Pending> due;
+        auto split = std::stable_partition(pending_.begin(), pending_.end(), waits);
+        std::move(split, pending_.end(), std::back_inserter(due));
+        pending_.erase(split, pending_.end());
+        for (Pending& p : due)
+            engine_.PostServiceAnswer(std::move(p.answer));
+    }
 
     if (showing_ && !rewardEarned_ && now - shownAt_ >= options_.videoSeconds - kTolerance) {
         rewardEarned_ = true;
