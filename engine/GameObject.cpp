@@ -54,7 +54,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     if (component->Drawn() != DrawnKind::None)
         ++drawn_;
-    if (component->TicksEachFrame())
+    if (component->TicksEachFrame() || component->Drawn() != DrawnKind::None)
         world_->ShapeChanged();
     components_.push_back(std::move(component));
 }

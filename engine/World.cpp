@@ -1,13 +1,24 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Behaviour.h"
 #include "engine/Registry.h"
 
 namespace engine {
 
-World::World(Listener& listener) : listener_(listener) {
+namespace {
+
+// Each world counts its shapes in a range of its own (2^40 changes wide).
+uint64_t FirstShape() {
+    static std::atomic<uint64_t> worlds{0};
+    return (worlds.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+}
+
+} // namespace
+
+World::World(Listener& listener) : listener_(listener), shape_(FirstShape()) {
     slots_.reserve(256);
     pendingDestroy_.reserve(32);
     ticking_.reserve(64);

@@ -57,7 +57,8 @@ public:
     // The components that tick, in tree order; listed again after objects or such components came or
     // went, so an unchanged tree is not walked for them.
     const std::vector<Component*>& Ticking();
-    // Counts the objects made and destroyed and the components that tick attached.
+    // Counts the objects made and destroyed and the components that tick or are drawn attached, from a
+    // number no other world of the process starts from: one shape is never another world's.
     uint64_t Shape() const { return shape_; }
 
 private:
@@ -78,7 +79,7 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> ticking_;
-    uint64_t shape_ = 0;
+    uint64_t shape_;
     uint64_t tickingShape_ = ~uint64_t{0}; // the shape ticking_ was listed for
 };
 

@@ -296,6 +296,7 @@ const Sprite* PictureCache::Get(engine::DrawHandle& handle, std::string_view fil
                 batch_.push_back({&entry, look, JobFor(named->first, entry, width, height)});
             // Stands in until the batch is made, and is not counted as drawn: the frame is noted again
             // with the new size, so the stand-in may make room for it.
+            ++standIns_;
             return nearest ? &nearest->sprite : nullptr;
         } else {
             // A picture that cannot be rasterised is reported once and no longer drawn.
@@ -306,6 +307,8 @@ const Sprite* PictureCache::Get(engine::DrawHandle& handle, std::string_view fil
             if (!chosen)
                 return nullptr;
         }
+    } else {
+        ++standIns_;
     }
     chosen->lastUsed = frame_;
     return &chosen->sprite;

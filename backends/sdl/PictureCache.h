@@ -78,6 +78,9 @@ public:
     // frame that made or freed none draws with the textures it noted.
     uint64_t Made() const { return made_; }
     uint64_t Freed() const { return freed_; }
+    // Answers so far that gave another size than the one asked for (the nearest one made, while the
+    // size asked for settles or is made): a later frame asking the same may get another picture.
+    uint64_t StandIns() const { return standIns_; }
 
     // Textures larger than this are not made (also the renderer's own limit, when it has one).
     static constexpr int MaxSide = 4096;
@@ -134,6 +137,7 @@ private:
     uint64_t frame_ = 1;
     uint64_t made_ = 0;
     uint64_t freed_ = 0;
+    uint64_t standIns_ = 0;
     uint64_t view_ = 0;
     const uint64_t serial_; // this cache's number, for the handles it gives
 };

@@ -110,22 +110,44 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
     box_ = box;
     area_ = box_.Area();
     // What this frame would draw, only noted (the pictures it needs are made together at the end, the
-    // texts as they come). Pictures made then are noted again: the list must be what is drawn.
+    // texts as they come). Pictures made then are noted again: the list must be what is drawn, and its
+    // steps hold textures that must still be there when they are drawn.
     std::swap(items_, lastItems_);
     std::swap(bounds_, lastBounds_);
-    noting_ = true;
-    items_.clear();
-    bounds_.clear();
-    const uint64_t before = pictures_.Made() + pictures_.Freed();
-    pictures_.BeginBatch();
-    DrawRoots(world);
-    pictures_.FinishBatch();
-    if (pictures_.Made() + pictures_.Freed() != before) {
-        items_.clear();
-        bounds_.clear();
-        DrawRoots(world);
+    if (ReadsAsNoted(world)) {
+        // Noted again, the tree would give the list it gave: the list and its steps are kept.
+        items_ = lastItems_;
+        bounds_ = lastBounds_;
+        ++framesOnList_;
+    } else {
+        keepsList_ = false;
+        ++listsNoted_;
+        const uint64_t before = pictures_.Made() + pictures_.Freed();
+        uint64_t standIns = StandIns();
+        pictures_.BeginBatch();
+        NoteRoots(world);
+        pictures_.FinishBatch();
+        if (pictures_.Made() + pictures_.Freed() != before) {
+            const uint64_t freed = pictures_.Freed();
+            standIns = StandIns();
+            NoteRoots(world);
+            if (pictures_.Freed() != freed) {
+                // A picture made while noting again freed a size noted before it: this frame's steps may
+                // name a texture that is gone. Nothing is drawn; the next frame draws whole.
+                drawnValid_ = false;
+                turned_.Advance();
+                pictures_.EndFrame();
+                texts_.EndFrame();
+                return false;
+            }
+        }
+        keepsList_ = !inFlight_ && StandIns() == standIns;
+        notedWorld_ = &world;
+        notedShape_ = world.Shape();
+        notedSetting_ = PrefixFingerprint(0);
+        notedCaches_ = CacheCounts();
+        framesOnList_ = 0;
     }
-    noting_ = false;
     const auto unlike = std::mismatch(items_.begin(), items_.end(), lastItems_.begin(), lastItems_.end());
     const auto shared = static_cast<size_t>(unlike.first - items_.begin());
     shared_[sharedAt_++ % shared_.size()] = shared;
@@ -156,7 +178,7 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
         if (still >= 2 && still > (layered ? layerCount_ : 0))
             if (SDL_Texture* layer = Layer(box_.width, box_.height)) {
                 SDL_SetRenderTarget(renderer_, layer);
-                DrawItems(world, 0, still);
+                DrawItems(0, still);
                 SDL_SetRenderTarget(renderer_, nullptr);
                 layerCount_ = still;
                 layerPrint_ = PrefixFingerprint(still);
@@ -184,12 +206,9 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
             SDL_Rect inside{};
             if (SDL_IntersectRect(&target, &area_, &inside)) {
                 SDL_RenderSetClipRect(renderer_, &inside);
-                drawIndex_ = 0;
-                drawFrom_ = layered ? layerCount_ : 0;
-                drawUntil_ = SIZE_MAX;
                 patching_ = patch;
                 patch_ = inside;
-                DrawRoots(world);
+                DrawSteps(layered ? layerCount_ : 0, steps_.size());
                 patching_ = false;
             }
             SDL_RenderSetClipRect(renderer_, patch ? &target : nullptr);
@@ -265,22 +284,116 @@ bool SceneRenderer::ChangedParts(size_t shared, Parts& parts) const {
     return area * 2 <= int64_t{whole.w} * whole.h;
 }
 
-void SceneRenderer::DrawItems(const engine::World& world, size_t from, size_t until) {
+void SceneRenderer::DrawItems(size_t from, size_t until) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderSetClipRect(renderer_, &area_);
-    drawIndex_ = 0;
-    drawFrom_ = from;
-    drawUntil_ = until;
-    DrawRoots(world);
+    DrawSteps(from, until);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SceneRenderer::DrawRoots(const engine::World& world) {
+void SceneRenderer::DrawSteps(size_t from, size_t until) {
+    for (size_t i = from; i < until; ++i)
+        if (!patching_ || SDL_HasIntersection(&bounds_[i], &patch_))
+            Run(steps_[i]);
+}
+
+void SceneRenderer::NoteRoots(const engine::World& world) {
+    items_.clear();
+    bounds_.clear();
+    steps_.clear();
+    vertices_.clear();
+    watched_.clear();
+    inFlight_ = false;
     for (const auto& root : world.Roots())
-        DrawObject(*root, {0, 0});
+        NoteObject(*root, {0, 0});
+}
+
+bool SceneRenderer::ReadsAsNoted(const engine::World& world) const {
+    if (!keepsList_ || &world != notedWorld_ || world.Shape() != notedShape_ ||
+        framesOnList_ + 1 >= kFramesOnList || PrefixFingerprint(0) != notedSetting_ ||
+        CacheCounts() != notedCaches_)
+        return false;
+    // The objects and components lie apart on the heap and are rarely still cached a frame later: their
+    // lines are asked for a few entries ahead, so the misses overlap instead of coming one by one.
+    constexpr size_t kAhead = 8;
+    const size_t count = watched_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const auto* ahead = static_cast<const char*>(watched_[i + kAhead].what);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        if (PrintOf(watched_[i]) != watched_[i].print)
+            return false;
+    }
+    return true;
+}
+
+uint64_t SceneRenderer::PrintOf(const Watched& watched) {
+    ItemHash print;
+    switch (watched.kind) {
+    case engine::DrawnKind::None: {
+        const auto& object = *static_cast<const engine::GameObject*>(watched.what);
+        const float placed[] = {object.position.x, object.position.y, object.size.x,  object.size.y,
+                                object.scale.x,    object.scale.y,    object.rotation};
+        print.Add(placed);
+        const bool flags[] = {object.ActiveSelf(), object.IsBeingDestroyed()};
+        print.Add(flags);
+        break;
+    }
+    case engine::DrawnKind::Image: {
+        const auto& image = *static_cast<const engine::Image*>(watched.what);
+        print.Add(std::string_view(image.picture.name));
+        print.Add(image.color);
+        const float fill = image.Fill();
+        print.Add(fill);
+        const bool looks[] = {image.flipX, image.material.has_value()};
+        print.Add(looks);
+        print.Add(image.fillMethod);
+        if (image.material)
+            print.Add(std::string_view(*image.material));
+        break;
+    }
+    case engine::DrawnKind::Label: {
+        const auto& label = *static_cast<const engine::Label*>(watched.what);
+        print.Add(std::string_view(label.text));
+        print.Add(label.color);
+        print.Add(label.fontSize);
+        print.Add(label.align);
+        break;
+    }
+    case engine::DrawnKind::Particles:
+        print.Add(static_cast<const engine::Particles*>(watched.what)->Alive().size());
+        break;
+    }
+    return print.Value();
+}
+
+void SceneRenderer::Watch(const engine::GameObject& object) {
+    Watched watched{&object, engine::DrawnKind::None, 0};
+    watched.print = PrintOf(watched);
+    watched_.push_back(watched);
+}
+
+void SceneRenderer::Watch(const engine::Component& component) {
+    Watched watched{&component, component.Drawn(), 0};
+    watched.print = PrintOf(watched);
+    watched_.push_back(watched);
+}
+
+uint64_t SceneRenderer::StandIns() const {
+    return pictures_.StandIns() + texts_.StandIns();
+}
+
+uint64_t SceneRenderer::CacheCounts() const {
+    ItemHash counts;
+    const uint64_t all[] = {pictures_.Made(), pictures_.Freed(), texts_.Freed()};
+    counts.Add(all);
+    return counts.Value();
 }
 
 SDL_Texture* SceneRenderer::Layer(int width, int height) {
@@ -309,11 +422,6 @@ SDL_Texture* SceneRenderer::Layer(int width, int height) {
     return layer_;
 }
 
-void SceneRenderer::Note(uint64_t item, const SDL_Rect& bounds) {
-    items_.push_back(item);
-    bounds_.push_back(bounds);
-}
-
 uint64_t SceneRenderer::PrefixFingerprint(size_t count) const {
     ItemHash print;
     const float placement[] = {static_cast<float>(box_.width), static_cast<float>(box_.height), box_.scale,
@@ -339,7 +447,8 @@ void SceneRenderer::ShowsText(std::string_view text, engine::TextAlign align, co
     content_ = content.Value();
 }
 
-void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 origin) {
+void SceneRenderer::NoteObject(const engine::GameObject& object, engine::Vec2 origin) {
+    Watch(object);
     if (!object.ActiveSelf() || object.IsBeingDestroyed())
         return;
     engine::Vec2 position{origin.x + object.position.x, origin.y + object.position.y};
@@ -355,15 +464,17 @@ void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 or
                      object.scale.y < 0};
         for (const auto& component : object.Components()) {
             const engine::Component& part = *component;
+            if (part.Drawn() != engine::DrawnKind::None)
+                Watch(part);
             switch (part.Drawn()) {
             case engine::DrawnKind::Image:
-                DrawImage(static_cast<const engine::Image&>(part), at);
+                NoteImage(static_cast<const engine::Image&>(part), at);
                 break;
             case engine::DrawnKind::Label:
-                DrawLabel(static_cast<const engine::Label&>(part), object, at);
+                NoteLabel(static_cast<const engine::Label&>(part), object, at);
                 break;
             case engine::DrawnKind::Particles:
-                DrawParticles(static_cast<const engine::Particles&>(part), object, position);
+                NoteParticles(static_cast<const engine::Particles&>(part), object, position);
                 break;
             case engine::DrawnKind::None:
                 break;
@@ -371,7 +482,7 @@ void SceneRenderer::DrawObject(const engine::GameObject& object, engine::Vec2 or
         }
     }
     for (size_t i = 0; i < object.ChildCount(); ++i)
-        DrawObject(*object.Child(i), position);
+        NoteObject(*object.Child(i), position);
 }
 
 bool SceneRenderer::OutsideArea(float cx, float cy, float halfW, float halfH, float angle) const {
@@ -381,7 +492,7 @@ bool SceneRenderer::OutsideArea(float cx, float cy, float halfW, float halfH, fl
            cy + halfH < static_cast<float>(area_.y) || cy - halfH > static_cast<float>(area_.y + area_.h);
 }
 
-void SceneRenderer::DrawImage(const engine::Image& image, const Placement& placement) {
+void SceneRenderer::NoteImage(const engine::Image& image, const Placement& placement) {
     // A mirrored picture (a plank's right half) flips on top of any flip its scale gives.
     Placement at = placement;
     at.flipX = placement.flipX != image.flipX;
@@ -404,14 +515,14 @@ void SceneRenderer::DrawImage(const engine::Image& image, const Placement& place
                   static_cast<Uint8>(colour.b / 2), colour.a};
     }
     if (image.fillMethod == engine::FillMethod::Radial && fill < 1) {
-        DrawRadial(sprite, at, fill, colour);
+        NoteRadial(sprite, at, fill, colour);
         return;
     }
     FillRect part = LinearFill(image.fillMethod, fill);
-    DrawQuad(sprite, at, part.u0, part.v0, part.u1, part.v1, colour);
+    NoteQuad(sprite, at, part.u0, part.v0, part.u1, part.v1, colour);
 }
 
-void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1,
+void SceneRenderer::NoteQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1,
                              float v1, SDL_Color colour) {
     // The part's edges in the object's frame, mirrored by a negative scale.
     float du0 = at.flipX ? 1 - u1 : u0, du1 = at.flipX ? 1 - u0 : u1;
@@ -433,11 +544,11 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         if (dst.w <= 0 || dst.h <= 0)
             return;
         if (!sprite) {
-            if (Skip(Around(dst), 'f', dst, colour))
-                return;
-            SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
-            SDL_RenderFillRect(renderer_, &dst);
+            Step step;
+            step.kind = StepKind::Fill;
+            step.dst = dst;
+            step.colour = colour;
+            Note(step, Around(dst), dst, colour);
             return;
         }
         // The part's edges in the mirrored copy are the mirrored ones.
@@ -445,20 +556,23 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         SDL_Rect src{Pixels((at.flipX ? 1 - u1 : u0) * tw), Pixels((at.flipY ? 1 - v1 : v0) * th), 0, 0};
         src.w = std::max(1, Pixels((at.flipX ? 1 - u0 : u1) * tw) - src.x);
         src.h = std::max(1, Pixels((at.flipY ? 1 - v0 : v1) * th) - src.y);
-        if (Skip(Around(dst), 'c', straight, src, dst, colour, sprite->opaque))
-            return;
+        Step step;
+        step.kind = StepKind::Copy;
+        step.texture = straight;
+        step.src = src;
+        step.dst = dst;
+        step.colour = colour;
+        step.opaque = sprite->opaque;
         if (!sprite->opaque && colour.a == 255 && sprite->core.w > 0 && src.w == dst.w && src.h == dst.h) {
-            // The opaque block, mirrored as the copy is, copied without blending; the rim around it blended.
-            SDL_Rect core = sprite->core;
+            // The opaque block, mirrored as the copy is.
+            step.throughCore = true;
+            step.core = sprite->core;
             if (at.flipX)
-                core.x = sprite->width - core.x - core.w;
+                step.core.x = sprite->width - step.core.x - step.core.w;
             if (at.flipY)
-                core.y = sprite->height - core.y - core.h;
-            DrawAroundCore(straight, core, src, dst, colour);
-            return;
+                step.core.y = sprite->height - step.core.y - step.core.h;
         }
-        SetTextureColour(straight, colour, sprite->opaque);
-        SDL_RenderCopy(renderer_, straight, &src, &dst);
+        Note(step, Around(dst), straight, src, dst, colour, sprite->opaque);
         return;
     }
     SDL_FRect dst{at.cx + (du0 - 0.5f) * at.w, at.cy + (dv0 - 0.5f) * at.h, (du1 - du0) * at.w,
@@ -471,12 +585,17 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
         src.w = std::max(1, Pixels(u1 * tw) - src.x);
         src.h = std::max(1, Pixels(v1 * th) - src.y);
         SDL_FPoint centre{at.cx - dst.x, at.cy - dst.y};
-        if (Skip(AroundTurned(dst, at.angle, centre), 'x', sprite->texture, src, dst, at.angle, centre, flip,
-                 colour))
-            return;
-        SetTextureColour(sprite->texture, colour, false);
-        SDL_RenderCopyExF(renderer_, sprite->texture, &src, &dst, at.angle, &centre,
-                          static_cast<SDL_RendererFlip>(flip));
+        Step step;
+        step.kind = StepKind::CopyTurned;
+        step.texture = sprite->texture;
+        step.src = src;
+        step.turnedDst = dst;
+        step.angle = at.angle;
+        step.centre = centre;
+        step.flip = static_cast<SDL_RendererFlip>(flip);
+        step.colour = colour;
+        Note(step, AroundTurned(dst, at.angle, centre), sprite->texture, src, dst, at.angle, centre, flip,
+             colour);
         return;
     }
     // A plain coloured rectangle, turned: two triangles.
@@ -488,9 +607,12 @@ void SceneRenderer::DrawQuad(const Sprite* sprite, const Placement& at, float u0
     std::array<SDL_Vertex, 6> v = {
         corner(dst.x, dst.y), corner(dst.x + dst.w, dst.y),         corner(dst.x + dst.w, dst.y + dst.h),
         corner(dst.x, dst.y), corner(dst.x + dst.w, dst.y + dst.h), corner(dst.x, dst.y + dst.h)};
-    if (Skip(AroundVertices(v, v.size()), 'g', v))
-        return;
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    Step step;
+    step.kind = StepKind::Triangles;
+    step.firstVertex = static_cast<uint32_t>(vertices_.size());
+    step.vertexCount = static_cast<uint32_t>(v.size());
+    vertices_.insert(vertices_.end(), v.begin(), v.end());
+    Note(step, AroundVertices(v, v.size()), v);
 }
 
 void SceneRenderer::DrawAroundCore(SDL_Texture* texture, const SDL_Rect& core, const SDL_Rect& src,
@@ -516,7 +638,60 @@ void SceneRenderer::DrawAroundCore(SDL_Texture* texture, const SDL_Rect& core, c
     copy({inner.x + inner.w, inner.y, src.x + src.w - inner.x - inner.w, inner.h});
 }
 
-bool SceneRenderer::DrawTurned(const Sprite& sprite, const Placement& at, SDL_Color colour) {
+void SceneRenderer::Run(const Step& step) {
+    switch (step.kind) {
+    case StepKind::Fill:
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   step.colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, step.colour.r, step.colour.g, step.colour.b, step.colour.a);
+        SDL_RenderFillRect(renderer_, &step.dst);
+        return;
+    case StepKind::Copy:
+        if (step.throughCore) {
+            DrawAroundCore(step.texture, step.core, step.src, step.dst, step.colour);
+            return;
+        }
+        SetTextureColour(step.texture, step.colour, step.opaque);
+        SDL_RenderCopy(renderer_, step.texture, &step.src, &step.dst);
+        return;
+    case StepKind::CopyTurned:
+        SetTextureColour(step.texture, step.colour, false);
+        SDL_RenderCopyExF(renderer_, step.texture, &step.src, &step.turnedDst, step.angle, &step.centre,
+                          step.flip);
+        return;
+    case StepKind::Triangles:
+        // No texture: drawn in the renderer's blending as the steps before left it.
+        SDL_RenderGeometry(renderer_, nullptr, &vertices_[step.firstVertex],
+                           static_cast<int>(step.vertexCount), nullptr, 0);
+        return;
+    case StepKind::Fan:
+        if (step.texture) {
+            // The vertices carry the colour.
+            SetTextureColour(step.texture, {255, 255, 255, 255}, false);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+        SDL_RenderGeometry(renderer_, step.texture, &vertices_[step.firstVertex],
+                           static_cast<int>(step.vertexCount), nullptr, 0);
+        return;
+    case StepKind::TurnCopy:
+        SDL_SetTextureColorMod(step.texture, step.colour.r, step.colour.g, step.colour.b);
+        SDL_SetTextureAlphaMod(step.texture, step.colour.a);
+        SDL_RenderCopy(renderer_, step.texture, &step.src, &step.dst);
+        return;
+    case StepKind::Text:
+        SetTextureColour(step.texture, step.colour, false);
+        SDL_RenderCopy(renderer_, step.texture, nullptr, &step.dst);
+        return;
+    case StepKind::TextTurned:
+        SetTextureColour(step.texture, step.colour, false);
+        SDL_RenderCopyExF(renderer_, step.texture, nullptr, &step.turnedDst, step.angle, &step.centre,
+                          SDL_FLIP_NONE);
+        return;
+    }
+}
+
+bool SceneRenderer::NoteTurned(const Sprite& sprite, const Placement& at, SDL_Color colour) {
     ForgetFreedCopies();
     TurnedTextures::Turn turn;
     if (!turned_.Get(sprite.texture, at.angle, turn))
@@ -533,11 +708,13 @@ bool SceneRenderer::DrawTurned(const Sprite& sprite, const Placement& at, SDL_Co
     const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0)
         return true;
-    if (Skip(Around(dst), 'p', sprite.texture, turn.step, dst, colour))
-        return true;
-    SDL_SetTextureColorMod(turn.texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(turn.texture, colour.a);
-    SDL_RenderCopy(renderer_, turn.texture, &turn.src, &dst);
+    Step step;
+    step.kind = StepKind::TurnCopy;
+    step.texture = turn.texture;
+    step.src = turn.src;
+    step.dst = dst;
+    step.colour = colour;
+    Note(step, Around(dst), sprite.texture, turn.step, dst, colour);
     return true;
 }
 
@@ -549,7 +726,7 @@ void SceneRenderer::ForgetFreedCopies() {
     copiesFreed_ = pictures_.Freed();
 }
 
-void SceneRenderer::DrawRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour) {
+void SceneRenderer::NoteRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour) {
     FillFan fan = RadialFill(fill);
     if (fan.count < 3)
         return;
@@ -567,18 +744,16 @@ void SceneRenderer::DrawRadial(const Sprite* sprite, const Placement& at, float 
         v[static_cast<size_t>(n++)] = vertex(fan.points[static_cast<size_t>(i + 1)]);
     }
     SDL_Texture* texture = sprite ? sprite->texture : nullptr;
-    if (Skip(AroundVertices(v, static_cast<size_t>(n)), 'r', texture, v, n))
-        return;
-    if (sprite) {
-        // The vertices carry the colour.
-        SetTextureColour(texture, {255, 255, 255, 255}, false);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderGeometry(renderer_, texture, v.data(), n, nullptr, 0);
+    Step step;
+    step.kind = StepKind::Fan;
+    step.texture = texture;
+    step.firstVertex = static_cast<uint32_t>(vertices_.size());
+    step.vertexCount = static_cast<uint32_t>(n);
+    vertices_.insert(vertices_.end(), v.begin(), v.begin() + n);
+    Note(step, AroundVertices(v, static_cast<size_t>(n)), texture, v, n);
 }
 
-void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObject& object,
+void SceneRenderer::NoteLabel(const engine::Label& label, const engine::GameObject& object,
                               const Placement& at) {
     SDL_Color colour = ToColour(label.color);
     int pixelSize = Pixels(label.fontSize * std::abs(object.scale.y) * box_.scale);
@@ -605,27 +780,31 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::GameObje
     float top = at.cy - th / 2;
     if (OutsideArea(left + tw / 2, at.cy, tw / 2, th / 2, at.angle))
         return;
+    Step step;
+    step.texture = text->texture;
+    step.colour = colour;
     if (at.angle == 0) {
         SDL_Rect dst{Pixels(left), Pixels(top), Pixels(tw), Pixels(th)};
-        if (Skip(Around(dst), 't', text->texture, dst, colour))
-            return;
-        SetTextureColour(text->texture, colour, false);
-        SDL_RenderCopy(renderer_, text->texture, nullptr, &dst);
+        step.kind = StepKind::Text;
+        step.dst = dst;
+        Note(step, Around(dst), text->texture, dst, colour);
         return;
     }
     SDL_FRect dst{left, top, tw, th};
     SDL_FPoint centre{at.cx - left, at.cy - top};
-    if (Skip(AroundTurned(dst, at.angle, centre), 'u', text->texture, dst, at.angle, centre, colour))
-        return;
-    SetTextureColour(text->texture, colour, false);
-    SDL_RenderCopyExF(renderer_, text->texture, nullptr, &dst, at.angle, &centre, SDL_FLIP_NONE);
+    step.kind = StepKind::TextTurned;
+    step.turnedDst = dst;
+    step.angle = at.angle;
+    step.centre = centre;
+    Note(step, AroundTurned(dst, at.angle, centre), text->texture, dst, at.angle, centre, colour);
 }
 
-void SceneRenderer::DrawParticles(const engine::Particles& particles, const engine::GameObject& object,
+void SceneRenderer::NoteParticles(const engine::Particles& particles, const engine::GameObject& object,
                                   engine::Vec2 origin) {
     const auto& alive = particles.Alive();
     if (alive.empty())
         return;
+    inFlight_ = true;
     const engine::ParticleEffect& e = particles.effect;
     float scale = std::abs(object.scale.x) * box_.scale;
     // One raster size per effect, at its largest: particles grow and shrink by scaling it.
@@ -652,9 +831,9 @@ void SceneRenderer::DrawParticles(const engine::Particles& particles, const engi
             continue;
         // Particles turn with every frame: under the software renderer each is copied from the nearest
         // of the picture's turns, made once, rather than turned afresh.
-        if (sprite && at.angle != 0 && turnsBySurface_ && DrawTurned(*sprite, at, colour))
+        if (sprite && at.angle != 0 && turnsBySurface_ && NoteTurned(*sprite, at, colour))
             continue;
-        DrawQuad(sprite, at, 0, 0, 1, 1, colour);
+        NoteQuad(sprite, at, 0, 0, 1, 1, colour);
     }
 }
 

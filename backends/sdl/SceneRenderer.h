@@ -37,10 +37,13 @@ namespace sdl {
 // Each frame first notes what it would draw (a fingerprint of every picture, text, rectangle, colour
 // and turn, in order; a texture by what it shows, not only by its address, which may be a freed one's).
 // A frame that would draw exactly what the last drawn one did is not drawn at all: the caller keeps the
-// picture it has (an idle menu, a paused game cost a walk of the tree, not a redraw). The longest run of
-// items at the bottom of the list that has stood still for a few frames (the background, the gate, the
-// post) is composed once into a texture of the target's size, and a frame copies it and draws only what
-// lies above; it is composed again when one of them changes, when a longer run has stood still, or when
+// picture it has. Each item keeps what it draws, so a drawn frame draws from the list; and the list keeps
+// what it was noted from (every object reached, and the fields of its pictures, labels and particles
+// that the noting reads), so a frame where all of those read the same, in a tree of the same shape, is
+// not noted again (an idle menu, a paused game cost a look at those fields, not a walk of the tree). The
+// longest run of items at the bottom of the list that has stood still for a few frames (the background, the
+// gate, the post) is composed once into a texture of the target's size, and a frame copies it and draws only
+// what lies above; it is composed again when one of them changes, when a longer run has stood still, or when
 // the target's size changes, and not held while what it holds is gone and the new still part is not
 // composed yet. Without render targets every item is drawn every frame.
 //
@@ -73,6 +76,8 @@ public:
     // The next Draw draws whatever it holds: the target lost or may have lost its picture (an expose, a
     // resize, a focus change).
     void Invalidate() { drawnValid_ = false; }
+    // Frames whose items were noted from the tree, not kept from the frame before.
+    uint64_t ListsNoted() const { return listsNoted_; }
     // Frames the composed layer was made for (how often the still part had to be redrawn).
     uint64_t LayersComposed() const { return layersComposed_; }
     // Whether a composed layer is held: it is let go once what it holds has left the scene, until the
@@ -88,45 +93,86 @@ private:
         float angle;       // degrees clockwise on screen
         bool flipX, flipY; // negative scale
     };
-    void DrawObject(const engine::GameObject& object, engine::Vec2 origin);
-    void DrawImage(const engine::Image& image, const Placement& at);
-    void DrawLabel(const engine::Label& label, const engine::GameObject& object, const Placement& at);
-    void DrawParticles(const engine::Particles& particles, const engine::GameObject& object,
+    // What one noted item draws, kept with it: a drawn frame draws from the list, not by walking the tree
+    // again for each part it redraws.
+    enum class StepKind : char {
+        Fill = 'f',       // dst in colour
+        Copy = 'c',       // src of texture to dst; a picture not opaque through its opaque block (core)
+        CopyTurned = 'x', // src of texture into turnedDst, turned by angle about centre, mirrored by flip
+        Triangles = 'g',  // vertices, coloured
+        Fan = 'r',        // vertices, of texture or coloured
+        TurnCopy = 'p',   // src of texture (a picture's turn) to dst
+        Text = 't',       // texture to dst
+        TextTurned = 'u', // texture into turnedDst, turned by angle about centre
+    };
+    struct Step {
+        StepKind kind = StepKind::Fill;
+        bool opaque = false;      // Copy: every pixel of the picture is
+        bool throughCore = false; // Copy: core is copied without blending, the rim around it blended
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{}, dst{}, core{};
+        SDL_FRect turnedDst{};
+        SDL_FPoint centre{};
+        float angle = 0;
+        SDL_Color colour{};
+        uint32_t firstVertex = 0, vertexCount = 0; // in vertices_
+    };
+    void NoteObject(const engine::GameObject& object, engine::Vec2 origin);
+    void NoteImage(const engine::Image& image, const Placement& at);
+    void NoteLabel(const engine::Label& label, const engine::GameObject& object, const Placement& at);
+    void NoteParticles(const engine::Particles& particles, const engine::GameObject& object,
                        engine::Vec2 origin);
-    void DrawRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour);
-    void DrawQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1, float v1,
+    void NoteRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour);
+    void NoteQuad(const Sprite* sprite, const Placement& at, float u0, float v0, float u1, float v1,
                   SDL_Color colour);
+    // A whole picture turned, from its nearest turn made once; false when there is none to copy.
+    bool NoteTurned(const Sprite& sprite, const Placement& at, SDL_Color colour);
+    void Run(const Step& step);
     // src of texture copied unscaled to dst, the pixels in core (texture pixels, opaque) without blending.
     void DrawAroundCore(SDL_Texture* texture, const SDL_Rect& core, const SDL_Rect& src, const SDL_Rect& dst,
                         SDL_Color colour);
-    // A whole picture turned, from its nearest turn made once; false when there is none to copy.
-    bool DrawTurned(const Sprite& sprite, const Placement& at, SDL_Color colour);
     // The mirrored and turned copies forget pictures freed since they were made: a freed texture's
     // address may be a new one's now.
     void ForgetFreedCopies();
     bool OutsideArea(float cx, float cy, float halfW, float halfH, float angle) const;
-    void DrawRoots(const engine::World& world);
-    // Draws the items numbered [from, until) of the list the noting pass made, into the current target.
-    void DrawItems(const engine::World& world, size_t from, size_t until);
+    // Notes the whole tree: the frame's items, their bounds and their steps, and what they were read from.
+    void NoteRoots(const engine::World& world);
+    // Whether the tree reads as it did when the last list was noted, so that noting it again would
+    // give the same list.
+    bool ReadsAsNoted(const engine::World& world) const;
+    // What the noting pass reads of an object (whether it is drawn and where) or of a drawn component.
+    struct Watched {
+        const void* what;
+        engine::DrawnKind kind; // None: an object
+        uint64_t print;
+    };
+    static uint64_t PrintOf(const Watched& watched);
+    // A kept list is noted again at least this often, so that the caches see its pictures and texts
+    // drawn and age none of them out (texts not drawn for two seconds go).
+    static constexpr unsigned kFramesOnList = 30;
+    uint64_t StandIns() const;
+    uint64_t CacheCounts() const;
+    void Watch(const engine::GameObject& object);
+    void Watch(const engine::Component& component);
+    // Draws the steps of the items numbered [from, until), those that touch the part being redrawn
+    // when patching, into the current target.
+    void DrawSteps(size_t from, size_t until);
+    // The same into a cleared target, clipped to the view.
+    void DrawItems(size_t from, size_t until);
     // The composed layer for a width x height target; null when the renderer cannot draw into one.
     SDL_Texture* Layer(int width, int height);
-    // Noting, the drawing steps only add what they would draw to the frame's list and are skipped;
-    // drawing, a step is skipped when its number is outside the range being drawn, or when it misses
-    // the part being redrawn. bounds: the pixels the step can touch.
-    template <class... T> bool Skip(const SDL_Rect& bounds, char kind, const T&... parts) {
-        if (noting_) {
-            ItemHash item;
-            item.Add(content_);
-            item.Add(kind);
-            (item.Add(parts), ...);
-            Note(item.Value(), bounds);
-            return true;
-        }
-        const size_t index = drawIndex_++;
-        return index < drawFrom_ || index >= drawUntil_ ||
-               (patching_ && !SDL_HasIntersection(&bounds, &patch_));
+    // Adds an item to the frame's list: its fingerprint (what the texture shows, the step's kind and
+    // parts), the pixels it can touch and what it draws.
+    template <class... T> void Note(const Step& step, const SDL_Rect& bounds, const T&... parts) {
+        ItemHash item;
+        item.Add(content_);
+        item.Add(step.kind);
+        (item.Add(parts), ...);
+        items_.push_back(item.Value());
+        bounds_.push_back(bounds);
+        steps_.push_back(step);
     }
-    void Note(uint64_t item, const SDL_Rect& bounds);
     // What the texture being drawn shows, for the items' fingerprints: a texture's address alone may
     // be a freed one's, reused.
     void ShowsPicture(std::string_view name, Look look, const Sprite* sprite);
@@ -152,11 +198,22 @@ private:
     bool turnsBySurface_ = false; // SDL's software renderer: a turned copy makes and frees surfaces
     Letterbox box_;
     SDL_Rect area_{};
-    bool noting_ = false;
-    size_t drawIndex_ = 0, drawFrom_ = 0, drawUntil_ = 0;
-    // This frame's items and the last frame's, with the pixels each can touch.
+    // This frame's items and the last frame's, with the pixels each can touch; this frame's steps, and
+    // the vertices of those that draw triangles.
     std::vector<uint64_t> items_, lastItems_;
     std::vector<SDL_Rect> bounds_, lastBounds_;
+    std::vector<Step> steps_;
+    std::vector<SDL_Vertex> vertices_;
+    // What the last list was noted from, in the order it was read, and in what state: the world, its
+    // shape, the view and the caches' counts. A list with particles in flight or pictures or texts drawn
+    // at a size other than asked for (they change from frame to frame by themselves) is not kept.
+    std::vector<Watched> watched_;
+    bool keepsList_ = false;
+    const engine::World* notedWorld_ = nullptr;
+    uint64_t notedShape_ = 0, notedSetting_ = 0, notedCaches_ = 0;
+    bool inFlight_ = false; // the noting pass met particles alive
+    uint64_t listsNoted_ = 0;
+    unsigned framesOnList_ = 0;      // frames drawn from the list since it was noted
     std::array<size_t, 4> shared_{}; // over the last frames, each against the one before
     size_t sharedAt_ = 0;
     bool keepsPixels_ = false; // what was drawn stays in the target after presenting

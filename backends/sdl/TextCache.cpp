@@ -89,9 +89,13 @@ TextCache::Variant* TextCache::Render(std::string_view text, Entry& entry, int p
         auto oldest =
             std::min_element(entry.variants.begin(), entry.variants.end(),
                              [](const Variant& a, const Variant& b) { return a.lastUsed < b.lastUsed; });
-        SDL_DestroyTexture(oldest->sprite.texture);
-        ++freed_;
-        entry.variants.erase(oldest);
+        // A size drawn in this frame stays until the frame is drawn: the scene draws from the textures
+        // it noted.
+        if (oldest->lastUsed != frame_) {
+            SDL_DestroyTexture(oldest->sprite.texture);
+            ++freed_;
+            entry.variants.erase(oldest);
+        }
     }
     entry.variants.push_back({sprite, align, frame_});
     return &entry.variants.back();
@@ -170,6 +174,8 @@ const TextSprite* TextCache::Get(std::string_view text, int pixelSize, engine::T
             entry.failed = entry.variants.empty();
             return nullptr;
         }
+    } else {
+        ++standIns_;
     }
     chosen->lastUsed = frame_;
     return &chosen->sprite;

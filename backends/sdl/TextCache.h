@@ -41,6 +41,8 @@ public:
     size_t TextureCount() const;
     // Textures freed so far: a texture made after one was freed may reuse its address.
     uint64_t Freed() const { return freed_; }
+    // Answers so far drawn from another size than the one asked for, while that one settles.
+    uint64_t StandIns() const { return standIns_; }
 
     static constexpr int MaxPixelSize = 1024;
 
@@ -75,6 +77,7 @@ private:
     SizeSettling settling_;
     uint64_t frame_ = 1;
     uint64_t freed_ = 0;
+    uint64_t standIns_ = 0;
 };
 
 } // namespace sdl

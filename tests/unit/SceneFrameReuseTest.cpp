@@ -2,8 +2,11 @@
 // that stood still from a layer it composed once: every change the game makes to the picture must still
 // reach the screen in the frame it is made, and a frame drawn over the layer must be exactly the frame
 // drawn item by item. Each case changes the play screen one way, above the layer (a label, a fill) or
-// inside it (the post's tint); a renderer that has been drawing all along must then show exactly what a
-// new one draws on its first frame, where there is no layer yet.
+// inside it (the post's tint), while the renderer draws a standing frame from the list it kept instead
+// of noting the tree again: every field the noting reads, and every object made or gone, must make it
+// note again. The renderer that has been drawing all along must then show exactly what a new one draws
+// on its first frame, where there is no layer yet (once a size changed has settled, as the new one
+// rasterises it at once).
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -35,6 +38,7 @@ using test_support::PixelsOf;
 struct Change {
     const char* name;
     std::function<void(play_test::PlayGame&)> apply;
+    int settling = 0; // frames a new size takes to be rasterised, drawn from the nearest meanwhile
 };
 
 std::ostream& operator<<(std::ostream& out, const Change& change) {
@@ -75,9 +79,14 @@ TEST_P(SceneFrameReuseTest, TheChangedFrameIsDrawn) {
     for (int i = 0; i < 4; ++i)
         scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
     const std::vector<Uint32> before = PixelsOf(target);
+    const uint64_t noted = scene.ListsNoted();
+    ASSERT_FALSE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight));
+    ASSERT_EQ(scene.ListsNoted(), noted) << "a standing frame is drawn from the list kept";
 
     GetParam().apply(game);
     EXPECT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight));
+    for (int i = 0; i < GetParam().settling; ++i)
+        scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
     const std::vector<Uint32> after = PixelsOf(target);
     EXPECT_NE(after, before) << "the change shows nothing: the case tests nothing";
     EXPECT_EQ(after, DrawnByNewRenderer());
@@ -103,6 +112,48 @@ INSTANTIATE_TEST_SUITE_P(
                    g.DealLowest(true, true);
                    g.StrikeLeft();
                    g.Step(12);
+               }},
+        Change{"ParentMoved", [](play_test::PlayGame& g) { g.Object("HUD").position.x += 6; }},
+        Change{"Turned", [](play_test::PlayGame& g) { g.Object("Makivara").rotation = 12; }},
+        Change{"Scaled", [](play_test::PlayGame& g) { g.Object("Makivara").scale.y *= 0.8f; },
+               2 * sdl::SizeSettling::FramesToSettle},
+        Change{"Resized", [](play_test::PlayGame& g) { g.Object("Makivara").size.x -= 20; },
+               2 * sdl::SizeSettling::FramesToSettle},
+        Change{"Mirrored",
+               [](play_test::PlayGame& g) {
+                   auto& image = *g.Object("Makivara").Get<engine::Image>();
+                   image.flipX = !image.flipX;
+               }},
+        Change{"Locked",
+               [](play_test::PlayGame& g) { g.Object("Makivara").Get<engine::Image>()->material = "locked"; },
+               2 * sdl::SizeSettling::FramesToSettle},
+        Change{"RadialFill",
+               [](play_test::PlayGame& g) {
+                   g.Gui().m_MaterImage->fillMethod = engine::FillMethod::Radial;
+                   g.Gui().m_MaterImage->SetFill(0.6f);
+               }},
+        Change{"LabelColour", [](play_test::PlayGame& g) { g.Gui().m_Score->color.g = 0.2f; }},
+        Change{"FontSize", [](play_test::PlayGame& g) { g.Gui().m_Score->fontSize *= 0.7f; },
+               2 * sdl::SizeSettling::FramesToSettle},
+        Change{"Made",
+               [](play_test::PlayGame& g) {
+                   engine::GameObject& coin = g.Engine().GetWorld().Create("Extra", &g.Object("HUD"));
+                   coin.size = {60, 60};
+                   coin.Add<engine::Image>().picture = {"coin.svg"};
+               },
+               2 * sdl::SizeSettling::FramesToSettle},
+        Change{"PictureAdded",
+               [](play_test::PlayGame& g) {
+                   engine::GameObject& hint = g.Object("HUD/TapTap");
+                   hint.Add<engine::Image>().picture = {"coin.svg"};
+               },
+               2 * sdl::SizeSettling::FramesToSettle},
+        Change{"Destroyed",
+               [](play_test::PlayGame& g) { g.Engine().GetWorld().Destroy(g.Object("HUD/TapTap")); }},
+        Change{"DestroyedAndGone",
+               [](play_test::PlayGame& g) {
+                   g.Engine().GetWorld().Destroy(g.Object("Makivara"));
+                   g.Engine().GetWorld().DestroyPending();
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -206,6 +257,40 @@ TEST_F(SceneFrameSkip, SteppingAStandingScreenDrawsNothingUntilSomethingMoves) {
     game.Object("Column").position.y -= 1;
     EXPECT_TRUE(Draw());
     EXPECT_FALSE(Draw());
+}
+
+// A screen standing for seconds is drawn from its kept list, noted again now and then so that the caches
+// see its texts and pictures drawn: none is freed, and a change after it is drawn as a new renderer draws.
+TEST_F(SceneFrameSkip, AStandingScreenKeepsItsListAndItsTextures) {
+    ASSERT_FALSE(Draw());
+    const uint64_t noted = scene.ListsNoted(), textsFreed = scene.Texts().Freed();
+    constexpr int kFrames = 300; // five seconds: the texts' cache frees what is not drawn for two
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_FALSE(Draw());
+    EXPECT_GT(scene.ListsNoted(), noted);
+    EXPECT_LT(scene.ListsNoted(), noted + kFrames / 2);
+    EXPECT_EQ(scene.Texts().Freed(), textsFreed);
+
+    game.Gui().m_Score->text = "31";
+    EXPECT_TRUE(Draw());
+    sdl::OffscreenTarget fresh(kWidth, kHeight);
+    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+}
+
+// Particles in flight move by themselves: every frame of a burst is noted from the tree.
+TEST_F(SceneFrameSkip, ParticlesInFlightAreNotedEveryFrame) {
+    game.DealLowest(true, true);
+    game.StrikeLeft();
+    game.Step(2);
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t noted = scene.ListsNoted();
+        game.Step(1);
+        Draw();
+        EXPECT_EQ(scene.ListsNoted(), noted + 1) << "frame " << i;
+    }
 }
 
 // Where only a label changed, only the rectangle around it is drawn again: a pixel far from it keeps what

@@ -624,6 +624,34 @@ TEST_F(SdlCacheTest, AMissingOrBrokenPictureIsReportedOnce) {
     EXPECT_NE(lines[1].find("broken.svg"), std::string::npos);
 }
 
+// The scene draws a frame from the textures it noted: a text shown at more sizes in one frame than the
+// cache keeps for it loses none of them before the frame ends.
+TEST_F(SdlCacheTest, ATextsSizesDrawnInOneFrameStayTillItEnds) {
+    sdl::TextCache texts(target.Renderer(), data / "fonts" / "DejaVuSans-Bold.ttf", log);
+    const int sizes[] = {12, 18, 24, 30, 36};
+    std::vector<const sdl::TextSprite*> drawn;
+    for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+        drawn.clear();
+        for (int size : sizes)
+            drawn.push_back(texts.Get("42", size, engine::TextAlign::Center));
+        if (frame + 1 < sdl::SizeSettling::FramesToSettle)
+            texts.EndFrame();
+    }
+    EXPECT_EQ(texts.Freed(), 0u);
+    EXPECT_EQ(texts.TextureCount(), std::size(sizes));
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        ASSERT_NE(drawn[i], nullptr);
+        EXPECT_EQ(drawn[i]->pixelSize, sizes[i]);
+    }
+    texts.EndFrame();
+    // Later frames drawing one size make room as before.
+    for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
+        texts.Get("42", 48, engine::TextAlign::Center);
+        texts.EndFrame();
+    }
+    EXPECT_GT(texts.Freed(), 0u);
+}
+
 TEST_F(SdlCacheTest, ChangingTextsDoNotPileUp) {
     sdl::TextCache texts(target.Renderer(), data / "fonts" / "DejaVuSans-Bold.ttf", log);
     const sdl::TextSprite* score = texts.Get("SCORE", 40, engine::TextAlign::Center);
