@@ -97,6 +97,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path
     turnsBySurface_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
     keepsPixels_ = turnsBySurface_;
+    changedObjects_.reserve(4);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -114,12 +115,15 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
     // steps hold textures that must still be there when they are drawn.
     std::swap(items_, lastItems_);
     std::swap(bounds_, lastBounds_);
-    if (ReadsAsNoted(world)) {
-        // Noted again, the tree would give the list it gave: the list and its steps are kept.
+    const Reading reading = ReadsAsNoted(world);
+    if (reading != Reading::Changed) {
+        // Noted again, the tree would give the list it gave, but for the items of the objects that
+        // changed: the list and its steps are kept, and those items noted again in their place.
         items_ = lastItems_;
         bounds_ = lastBounds_;
         ++framesOnList_;
-    } else {
+    }
+    if (reading == Reading::Changed || (reading == Reading::SomeObjects && !NoteChangedObjects())) {
         keepsList_ = false;
         ++listsNoted_;
         const uint64_t before = pictures_.Made() + pictures_.Freed();
@@ -311,11 +315,13 @@ void SceneRenderer::NoteRoots(const engine::World& world) {
         NoteObject(*root, {0, 0});
 }
 
-bool SceneRenderer::ReadsAsNoted(const engine::World& world) const {
+SceneRenderer::Reading SceneRenderer::ReadsAsNoted(const engine::World& world) {
     if (!keepsList_ || &world != notedWorld_ || world.Shape() != notedShape_ ||
         framesOnList_ + 1 >= kFramesOnList || PrefixFingerprint(0) != notedSetting_ ||
         CacheCounts() != notedCaches_)
-        return false;
+        return Reading::Changed;
+    changedObjects_.clear();
+    size_t owner = 0; // the object entry the components that follow belong to
     // The objects and components lie apart on the heap and are rarely still cached a frame later: their
     // lines are asked for a few entries ahead, so the misses overlap instead of coming one by one.
     constexpr size_t kAhead = 8;
@@ -327,9 +333,66 @@ bool SceneRenderer::ReadsAsNoted(const engine::World& world) const {
             __builtin_prefetch(ahead + 64);
             __builtin_prefetch(ahead + 128);
         }
-        if (PrintOf(watched_[i]) != watched_[i].print)
-            return false;
+        const Watched& watched = watched_[i];
+        if (watched.kind == engine::DrawnKind::None)
+            owner = i;
+        if (PrintOf(watched) == watched.print)
+            continue;
+        // An object that turned, grew or shrank, or a drawn part of it that changed, gives other items
+        // of its own, as many as before or not; one that moved, showed or hid moves or changes those of
+        // everything under it.
+        if (watched.kind == engine::DrawnKind::None) {
+            const auto& object = *static_cast<const engine::GameObject*>(watched.what);
+            const bool shown = object.ActiveSelf() && !object.IsBeingDestroyed();
+            if (shown != watched.shown || !shown || object.position.x != watched.position.x ||
+                object.position.y != watched.position.y)
+                return Reading::Changed;
+        }
+        if (changedObjects_.empty() || changedObjects_.back() != owner) {
+            if (changedObjects_.size() == changedObjects_.capacity())
+                return Reading::Changed;
+            changedObjects_.push_back(owner);
+        }
     }
+    return changedObjects_.empty() ? Reading::Same : Reading::SomeObjects;
+}
+
+bool SceneRenderer::NoteChangedObjects() {
+    const uint64_t before = pictures_.Made() + pictures_.Freed(), standIns = StandIns();
+    inFlight_ = false;
+    pictures_.BeginBatch();
+    bool fits = true;
+    for (size_t index : changedObjects_) {
+        const Watched& watched = watched_[index];
+        const auto& object = *static_cast<const engine::GameObject*>(watched.what);
+        // Noted after the list, then put in place of the object's items if there are as many.
+        const size_t end = items_.size();
+        NoteComponents(object, {watched.origin.x + object.position.x, watched.origin.y + object.position.y},
+                       false);
+        const size_t count = items_.size() - end;
+        fits = fits && count == watched.items;
+        if (fits) {
+            std::copy(items_.begin() + static_cast<ptrdiff_t>(end), items_.end(),
+                      items_.begin() + watched.firstItem);
+            std::copy(bounds_.begin() + static_cast<ptrdiff_t>(end), bounds_.end(),
+                      bounds_.begin() + watched.firstItem);
+            std::copy(steps_.begin() + static_cast<ptrdiff_t>(end), steps_.end(),
+                      steps_.begin() + watched.firstItem);
+        }
+        items_.resize(end);
+        bounds_.resize(end);
+        steps_.resize(end);
+    }
+    pictures_.FinishBatch();
+    if (!fits || inFlight_ || pictures_.Made() + pictures_.Freed() != before)
+        return false;
+    for (size_t index : changedObjects_) {
+        // The object's entry and its drawn components', which follow it.
+        for (size_t i = index;
+             i < watched_.size() && (i == index || watched_[i].kind != engine::DrawnKind::None); ++i)
+            watched_[i].print = PrintOf(watched_[i]);
+    }
+    keepsList_ = StandIns() == standIns;
     return true;
 }
 
@@ -374,13 +437,15 @@ uint64_t SceneRenderer::PrintOf(const Watched& watched) {
 }
 
 void SceneRenderer::Watch(const engine::GameObject& object) {
-    Watched watched{&object, engine::DrawnKind::None, 0};
+    Watched watched{&object, engine::DrawnKind::None};
     watched.print = PrintOf(watched);
+    watched.position = object.position;
+    watched.shown = object.ActiveSelf() && !object.IsBeingDestroyed();
     watched_.push_back(watched);
 }
 
 void SceneRenderer::Watch(const engine::Component& component) {
-    Watched watched{&component, component.Drawn(), 0};
+    Watched watched{&component, component.Drawn()};
     watched.print = PrintOf(watched);
     watched_.push_back(watched);
 }
@@ -448,10 +513,20 @@ void SceneRenderer::ShowsText(std::string_view text, engine::TextAlign align, co
 }
 
 void SceneRenderer::NoteObject(const engine::GameObject& object, engine::Vec2 origin) {
+    const size_t watched = watched_.size();
     Watch(object);
+    watched_[watched].origin = origin;
     if (!object.ActiveSelf() || object.IsBeingDestroyed())
         return;
     engine::Vec2 position{origin.x + object.position.x, origin.y + object.position.y};
+    watched_[watched].firstItem = static_cast<uint32_t>(items_.size());
+    NoteComponents(object, position, true);
+    watched_[watched].items = static_cast<uint32_t>(items_.size()) - watched_[watched].firstItem;
+    for (size_t i = 0; i < object.ChildCount(); ++i)
+        NoteObject(*object.Child(i), position);
+}
+
+void SceneRenderer::NoteComponents(const engine::GameObject& object, engine::Vec2 position, bool watch) {
     // Every shown object is visited every frame: one without pictures, labels or particles (a group, a
     // behaviour's holder) is not looked into, and the drawn kinds say what they are themselves.
     if (object.DrawnComponents() > 0) {
@@ -464,7 +539,7 @@ void SceneRenderer::NoteObject(const engine::GameObject& object, engine::Vec2 or
                      object.scale.y < 0};
         for (const auto& component : object.Components()) {
             const engine::Component& part = *component;
-            if (part.Drawn() != engine::DrawnKind::None)
+            if (watch && part.Drawn() != engine::DrawnKind::None)
                 Watch(part);
             switch (part.Drawn()) {
             case engine::DrawnKind::Image:
@@ -481,8 +556,6 @@ void SceneRenderer::NoteObject(const engine::GameObject& object, engine::Vec2 or
             }
         }
     }
-    for (size_t i = 0; i < object.ChildCount(); ++i)
-        NoteObject(*object.Child(i), position);
 }
 
 bool SceneRenderer::OutsideArea(float cx, float cy, float halfW, float halfH, float angle) const {

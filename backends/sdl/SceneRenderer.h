@@ -139,13 +139,22 @@ private:
     // Notes the whole tree: the frame's items, their bounds and their steps, and what they were read from.
     void NoteRoots(const engine::World& world);
     // Whether the tree reads as it did when the last list was noted, so that noting it again would
-    // give the same list.
-    bool ReadsAsNoted(const engine::World& world) const;
+    // give the same list, or would only where a few objects that stayed in place changed (changedObjects_).
+    enum class Reading { Same, SomeObjects, Changed };
+    Reading ReadsAsNoted(const engine::World& world);
+    // Notes the changed objects' own items again in their place; false when they are not as many as
+    // before, or a picture had to be made: the whole tree is noted then.
+    bool NoteChangedObjects();
+    void NoteComponents(const engine::GameObject& object, engine::Vec2 position, bool watch);
     // What the noting pass reads of an object (whether it is drawn and where) or of a drawn component.
     struct Watched {
         const void* what;
         engine::DrawnKind kind; // None: an object
-        uint64_t print;
+        uint64_t print = 0;
+        // An object's: where it was, whether it was shown, its parent's place and its own items.
+        engine::Vec2 position{}, origin{};
+        bool shown = false;
+        uint32_t firstItem = 0, items = 0;
     };
     static uint64_t PrintOf(const Watched& watched);
     // A kept list is noted again at least this often, so that the caches see its pictures and texts
@@ -208,6 +217,7 @@ private:
     // shape, the view and the caches' counts. A list with particles in flight or pictures or texts drawn
     // at a size other than asked for (they change from frame to frame by themselves) is not kept.
     std::vector<Watched> watched_;
+    std::vector<size_t> changedObjects_; // entries of watched_, a few at most
     bool keepsList_ = false;
     const engine::World* notedWorld_ = nullptr;
     uint64_t notedShape_ = 0, notedSetting_ = 0, notedCaches_ = 0;

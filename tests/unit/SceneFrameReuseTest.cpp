@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                    g.Gui().m_MaterImage->fillMethod = engine::FillMethod::Radial;
                    g.Gui().m_MaterImage->SetFill(0.6f);
                }},
+        // Items that go or come with a change of the object's own fields: its items are no longer as many.
+        Change{"Emptied", [](play_test::PlayGame& g) { g.Gui().m_MaterImage->SetFill(0); }},
+        Change{"TextCleared", [](play_test::PlayGame& g) { g.Gui().m_Score->text.clear(); }},
         Change{"LabelColour", [](play_test::PlayGame& g) { g.Gui().m_Score->color.g = 0.2f; }},
         Change{"FontSize", [](play_test::PlayGame& g) { g.Gui().m_Score->fontSize *= 0.7f; },
                2 * sdl::SizeSettling::FramesToSettle},
@@ -273,6 +276,23 @@ TEST_F(SceneFrameSkip, AStandingScreenKeepsItsListAndItsTextures) {
 
     game.Gui().m_Score->text = "31";
     EXPECT_TRUE(Draw());
+    sdl::OffscreenTarget fresh(kWidth, kHeight);
+    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
+    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+}
+
+// An object that stays in place but turns or grows (an icon's twitch) has its own items noted again in
+// their place, without a walk of the tree; the frame is drawn as a new renderer draws it.
+TEST_F(SceneFrameSkip, AnObjectTurningInPlaceIsNotedAlone) {
+    ASSERT_FALSE(Draw());
+    const uint64_t noted = scene.ListsNoted();
+    for (float angle : {4.f, 9.f, -6.f}) {
+        game.Object("Makivara").rotation = angle;
+        EXPECT_TRUE(Draw()) << angle;
+    }
+    EXPECT_EQ(scene.ListsNoted(), noted);
     sdl::OffscreenTarget fresh(kWidth, kHeight);
     sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
                              play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
