@@ -629,19 +629,24 @@ TEST_F(SdlCacheTest, AMissingOrBrokenPictureIsReportedOnce) {
 TEST_F(SdlCacheTest, ATextsSizesDrawnInOneFrameStayTillItEnds) {
     sdl::TextCache texts(target.Renderer(), data / "fonts" / "DejaVuSans-Bold.ttf", log);
     const int sizes[] = {12, 18, 24, 30, 36};
-    std::vector<const sdl::TextSprite*> drawn;
+    // What the scene keeps of each: the texture and the size it was rendered at.
+    std::vector<std::pair<SDL_Texture*, int>> drawn;
     for (int frame = 0; frame < sdl::SizeSettling::FramesToSettle; ++frame) {
         drawn.clear();
-        for (int size : sizes)
-            drawn.push_back(texts.Get("42", size, engine::TextAlign::Center));
+        for (int size : sizes) {
+            const sdl::TextSprite* text = texts.Get("42", size, engine::TextAlign::Center);
+            ASSERT_NE(text, nullptr);
+            drawn.emplace_back(text->texture, text->pixelSize);
+        }
         if (frame + 1 < sdl::SizeSettling::FramesToSettle)
             texts.EndFrame();
     }
     EXPECT_EQ(texts.Freed(), 0u);
     EXPECT_EQ(texts.TextureCount(), std::size(sizes));
     for (size_t i = 0; i < std::size(sizes); ++i) {
-        ASSERT_NE(drawn[i], nullptr);
-        EXPECT_EQ(drawn[i]->pixelSize, sizes[i]);
+        EXPECT_EQ(drawn[i].second, sizes[i]);
+        int width = 0;
+        EXPECT_EQ(SDL_QueryTexture(drawn[i].first, nullptr, nullptr, &width, nullptr), 0) << sizes[i];
     }
     texts.EndFrame();
     // Later frames drawing one size make room as before.
