@@ -359,6 +359,8 @@ SceneRenderer::Reading SceneRenderer::ReadsAsNoted(const engine::World& world) {
 
 bool SceneRenderer::NoteChangedObjects() {
     const uint64_t before = pictures_.Made() + pictures_.Freed(), standIns = StandIns();
+    // A text made for a changed label may free a size of the same text that a kept step draws.
+    const uint64_t textsFreed = texts_.Freed();
     inFlight_ = false;
     pictures_.BeginBatch();
     bool fits = true;
@@ -384,7 +386,7 @@ bool SceneRenderer::NoteChangedObjects() {
         steps_.resize(end);
     }
     pictures_.FinishBatch();
-    if (!fits || inFlight_ || pictures_.Made() + pictures_.Freed() != before)
+    if (!fits || inFlight_ || pictures_.Made() + pictures_.Freed() != before || texts_.Freed() != textsFreed)
         return false;
     for (size_t index : changedObjects_) {
         // The object's entry and its drawn components', which follow it.
