@@ -300,6 +300,31 @@ TEST_F(SceneFrameSkip, AnObjectTurningInPlaceIsNotedAlone) {
     EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
 }
 
+// A label that changes in place may render its text anew, and the text's cache may then free another
+// size of the same text, which a label left alone under it still draws from the kept list: that frame is
+// noted whole. The cache keeps three sizes of a text: the standing label's, made first, goes first.
+TEST_F(SceneFrameSkip, ANewSizeOfATextDoesNotFreeOneAnotherLabelDraws) {
+    auto label = [&](const char* name, float size) -> engine::Label& {
+        engine::GameObject& object = game.Engine().GetWorld().Create(name);
+        object.position = {540, 960};
+        object.size = {600, 200};
+        engine::Label& text = object.Add<engine::Label>();
+        text.text = "77";
+        text.fontSize = size;
+        return text;
+    };
+    label("Standing", 90);
+    engine::Label& changing = label("Changing", 40);
+    label("Other", 60);
+    for (int i = 0; i < 2 * sdl::SizeSettling::FramesToSettle; ++i)
+        Draw();
+    const uint64_t noted = scene.ListsNoted(), freed = scene.Texts().Freed();
+    changing.align = engine::TextAlign::Left;
+    EXPECT_TRUE(Draw());
+    ASSERT_GT(scene.Texts().Freed(), freed) << "no size was freed: the case tests nothing";
+    EXPECT_EQ(scene.ListsNoted(), noted + 1);
+}
+
 // Particles in flight move by themselves: every frame of a burst is noted from the tree.
 TEST_F(SceneFrameSkip, ParticlesInFlightAreNotedEveryFrame) {
     game.DealLowest(true, true);
