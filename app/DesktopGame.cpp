@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "frontend/GameEntry.h"
+
 namespace app {
 
 namespace {
@@ -89,6 +91,9 @@ void DesktopGame::Record(RecorderOptions options) {
 }
 
 void DesktopGame::Launch(int firstScreen) {
+    // Beside the screens' check and the first screen's build, which come before the first date read.
+    if (Tessarin::ReadsSavedDates(firstScreen))
+        locale.PrepareReading(locale.DeviceCultureName());
     session.Launch(firstScreen);
     if (firstScreen != 0)
         session.LoadProfileOnly();

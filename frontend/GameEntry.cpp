@@ -22,6 +22,10 @@ const std::vector<std::pair<int, std::string>>& GameScreens() {
     return screens;
 }
 
+bool ReadsSavedDates(int screen) {
+    return screen == 0;
+}
+
 void RegisterGameClasses(engine::Registry& registry) {
     CLASS_WIDE(registry, GameProps).OP(QuitNative).OP(PlayMESLMatch).OP(PlayRegularMatch);
     RegisterProfile(registry);

@@ -17,6 +17,10 @@ namespace Tessarin {
 // Screen numbers and their layout files under data/screens.
 const std::vector<std::pair<int, std::string>>& GameScreens();
 
+// Whether the screen reads a saved date as it starts (the menu's random gift reads when it was last
+// given), so that a launch on it can have the date formats made ahead.
+bool ReadsSavedDates(int screen);
+
 // Every class of the game code, with its fields and operations.
 void RegisterGameClasses(engine::Registry& registry);
 

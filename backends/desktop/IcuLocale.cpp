@@ -67,7 +67,29 @@ IcuLocale::IcuLocale() {
 
 IcuLocale::IcuLocale(const std::string& deviceCulture) : device_(deviceCulture) {}
 
-IcuLocale::~IcuLocale() = default;
+IcuLocale::~IcuLocale() {
+    if (preparing_.joinable())
+        preparing_.join();
+}
+
+void IcuLocale::PrepareReading(const std::string& culture) {
+    if (preparing_.joinable() || formats_.contains(culture))
+        return;
+    prepared_.first = culture;
+    preparing_ = std::thread([this] {
+        GeneralFormats formats = MakeFormats(prepared_.first);
+        if (!formats.pattern.isEmpty())
+            formats.reading = MakeFormat(PlainSpaces(formats.pattern), formats.locale);
+        prepared_.second = std::move(formats);
+    });
+}
+
+void IcuLocale::TakePrepared() const {
+    if (!preparing_.joinable())
+        return;
+    preparing_.join();
+    formats_.emplace(std::move(prepared_.first), std::move(prepared_.second));
+}
 
 std::string IcuLocale::Canonical(const std::string& name) {
     UErrorCode status = U_ZERO_ERROR;
@@ -83,9 +105,7 @@ std::string IcuLocale::Canonical(const std::string& name) {
     return {};
 }
 
-IcuLocale::GeneralFormats& IcuLocale::FormatsOf(const std::string& culture) const {
-    if (auto known = formats_.find(culture); known != formats_.end())
-        return known->second;
+IcuLocale::GeneralFormats IcuLocale::MakeFormats(const std::string& culture) const {
     GeneralFormats formats;
     UErrorCode status = U_ZERO_ERROR;
     formats.locale =
@@ -101,7 +121,14 @@ IcuLocale::GeneralFormats& IcuLocale::FormatsOf(const std::string& culture) cons
         if (!datePattern.isEmpty() && !timePattern.isEmpty())
             formats.pattern = datePattern + u" " + timePattern;
     }
-    return formats_.emplace(culture, std::move(formats)).first->second;
+    return formats;
+}
+
+IcuLocale::GeneralFormats& IcuLocale::FormatsOf(const std::string& culture) const {
+    TakePrepared();
+    if (auto known = formats_.find(culture); known != formats_.end())
+        return known->second;
+    return formats_.emplace(culture, MakeFormats(culture)).first->second;
 }
 
 icu::SimpleDateFormat* IcuLocale::WritingFormat(const std::string& culture) const {

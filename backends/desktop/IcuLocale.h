@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/Locale.h"
 
@@ -18,12 +19,17 @@ namespace desktop {
 // Cultures through ICU. The device culture is the process's default locale, or the one given (the
 // scenario runner's `culture`). A culture's formats are made when a text of it is first written or
 // read, each once.
+//
+// ICU's first date format costs milliseconds (its locale data is loaded then): PrepareReading makes a
+// culture's reading format on a thread of its own, and the first text written or read waits for it.
 class IcuLocale : public platform::Locale {
 public:
     IcuLocale();
     explicit IcuLocale(const std::string& deviceCulture);
     ~IcuLocale() override;
     std::string DeviceCultureName() const override { return device_; }
+    // Starts making the culture's reading format beside the caller; once only.
+    void PrepareReading(const std::string& culture);
 
     std::optional<std::string> FormatDateTime(const std::string& culture,
                                               platform::LocalTime time) const override;
@@ -43,6 +49,9 @@ private:
         std::unique_ptr<icu::SimpleDateFormat> writing;
         std::unique_ptr<icu::SimpleDateFormat> reading;
     };
+    GeneralFormats MakeFormats(const std::string& culture) const;
+    // Takes in what PrepareReading made, once its thread is done.
+    void TakePrepared() const;
     GeneralFormats& FormatsOf(const std::string& culture) const;
     icu::SimpleDateFormat* WritingFormat(const std::string& culture) const;
     icu::SimpleDateFormat* ReadingFormat(const std::string& culture) const;
@@ -53,6 +62,9 @@ private:
     // whole table of keywords to read it. Null when a culture was given.
     std::optional<icu::Locale> deviceLocale_;
     mutable std::map<std::string, GeneralFormats, std::less<>> formats_;
+    // The thread touches only these two until it is joined.
+    mutable std::thread preparing_;
+    mutable std::pair<std::string, GeneralFormats> prepared_;
 };
 
 } // namespace desktop

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "backends/desktop/IcuLocale.h"
@@ -33,6 +34,36 @@ TEST(IcuDateText, EveryCultureReadsBackWhatItWrote) {
             EXPECT_EQ(*back, floor<seconds>(t)) << culture << ": '" << *text << "'";
         }
     }
+}
+
+// A reading format made ahead on its thread reads and writes as one made when first needed: for the
+// culture prepared, for another culture read first, and for the device's own.
+TEST(IcuDateText, FormatsPreparedAheadGiveTheSameTexts) {
+    const LocalTime t = At(2026, 3, 29, 13, 5, 9);
+    for (const char* culture : {"en-US", "de-DE", "ja-JP", "ar-EG", "no-such-culture"}) {
+        const desktop::IcuLocale plain("en-US");
+        desktop::IcuLocale prepared("en-US");
+        prepared.PrepareReading(culture);
+        const auto other = prepared.FormatDateTime("fr-FR", t);
+        EXPECT_EQ(other, plain.FormatDateTime("fr-FR", t)) << culture;
+        const auto text = plain.FormatDateTime(culture, t);
+        EXPECT_EQ(prepared.FormatDateTime(culture, t), text) << culture;
+        if (text) {
+            EXPECT_EQ(prepared.ParseDateTime(culture, *text), plain.ParseDateTime(culture, *text)) << culture;
+            EXPECT_EQ(prepared.ParseDateTime(culture, *text), floor<seconds>(t)) << culture;
+        }
+        EXPECT_EQ(prepared.ParseDateTime(culture, "not a date"), std::nullopt) << culture;
+    }
+    desktop::IcuLocale device;
+    device.PrepareReading(device.DeviceCultureName());
+    const desktop::IcuLocale plainDevice;
+    const auto text = plainDevice.FormatDateTime(plainDevice.DeviceCultureName(), t);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(device.ParseDateTime(device.DeviceCultureName(), *text), floor<seconds>(t));
+    EXPECT_EQ(device.FormatDateTime(device.DeviceCultureName(), t), text);
+    // Left unread, the thread is joined as the locale goes.
+    desktop::IcuLocale unread("en-US");
+    unread.PrepareReading("de-DE");
 }
 
 TEST(IcuDateText, TheGeneralFormIsShortDateSpaceMediumTime) {
