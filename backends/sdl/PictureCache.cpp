@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backends/sdl/OpaqueCore.h"
+#include "backends/sdl/PicturePixels.h"
 #include "backends/sdl/SvgCost.h"
 #include "backends/sdl/SvgStretch.h"
 #include "platform/OutsideFile.h"
@@ -27,37 +28,6 @@ constexpr size_t kMostSizesPerLook = 16;
 constexpr int64_t kSmallSizesPixels = 256 * 1024; // 1 MiB of 32-bit pixels
 constexpr uint64_t kSweepEvery = 120;             // frames
 constexpr uint64_t kUnusedFor = 600;              // frames
-
-// Grey at about half brightness, so a locked picture reads as unavailable but keeps its shape.
-void Darken(SDL_Surface& surface) {
-    SDL_LockSurface(&surface);
-    for (int y = 0; y < surface.h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
-        for (int x = 0; x < surface.w; ++x) {
-            Uint32 p = row[x];
-            Uint32 r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            Uint32 grey = ((77 * r + 150 * g + 29 * b) >> 8) * 115 / 255;
-            row[x] = (p & 0xff000000u) | (grey << 16) | (grey << 8) | grey;
-        }
-    }
-    SDL_UnlockSurface(&surface);
-}
-
-bool Opaque(SDL_Surface& surface) {
-    SDL_LockSurface(&surface);
-    bool opaque = true;
-    for (int y = 0; y < surface.h && opaque; ++y) {
-        auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
-        for (int x = 0; x < surface.w; ++x)
-            if ((row[x] >> 24) != 0xff) {
-                opaque = false;
-                break;
-            }
-    }
-    SDL_UnlockSurface(&surface);
-    return opaque;
-}
 
 // How far a size is from another, as the product of the two sides' ratios (each at least 1): the same
 // order as the sum of their logarithms, without calling log for every size at every draw.
@@ -98,6 +68,8 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
         // temporary surface on every blended draw.
         if (info.flags & SDL_RENDERER_ACCELERATED)
             scaleMode_ = SDL_ScaleModeLinear;
+        // Its textures are surfaces, and a locked one hands out those very pixels.
+        inTextures_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         if (info.max_texture_width > 0)
             maxWidth_ = std::min(maxWidth_, info.max_texture_width);
         if (info.max_texture_height > 0)
@@ -236,6 +208,10 @@ PictureCache::Variant* PictureCache::Keep(Entry& entry, Look look, const RasterJ
                    SDL_GetError() + ")");
         return nullptr;
     }
+    return Add(entry, look, sprite);
+}
+
+PictureCache::Variant* PictureCache::Add(Entry& entry, Look look, const Sprite& sprite) {
     ++made_;
     SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
@@ -358,18 +334,48 @@ void PictureCache::FinishBatch() {
     jobs.reserve(pieces.size());
     for (Piece& piece : pieces)
         jobs.push_back(std::move(piece.job));
+    // Each picture's texture is made and locked as its first piece is handed out, largest first, while
+    // the workers already make those handed out before (a new texture's memory is cleared by SDL).
+    std::vector<SDL_Texture*> textures(batch_.size(), nullptr);
+    std::vector<bool> tried(batch_.size(), false);
+    const auto prepare = [&](RasterJob& job) {
+        const size_t i = pieces[static_cast<size_t>(&job - jobs.data())].noted;
+        if (!tried[i]) {
+            tried[i] = true;
+            textures[i] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            job.width, job.height);
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (textures[i] && SDL_LockTexture(textures[i], nullptr, &pixels, &pitch) == 0) {
+                batch_[i].job.place = pixels;
+                batch_[i].job.placePitch = pitch;
+            } else if (textures[i]) {
+                SDL_DestroyTexture(std::exchange(textures[i], nullptr));
+            }
+        }
+        job.place = batch_[i].job.place;
+        job.placePitch = batch_[i].job.placePitch;
+        job.darken = batch_[i].look == Look::Locked;
+    };
+    std::function<void(RasterJob&)> placing;
+    if (inTextures_)
+        placing = prepare;
     if (workers_)
-        workers_->RunAll(jobs);
+        workers_->RunAll(jobs, placing);
     else
-        for (RasterJob& job : jobs)
+        for (RasterJob& job : jobs) {
+            if (placing)
+                placing(job);
             RunRasterJob(job, disk_);
-    // A picture made in bands is whole when every band is.
+        }
+    // A picture made in bands is whole, and in place, when every band is.
     std::vector<RasterJob> made(batch_.size());
     for (size_t i = 0; i < batch_.size(); ++i)
         if (wholes[i]) {
             made[i] = batch_[i].job;
             made[i].pixels = wholes[i];
             made[i].fresh = true;
+            made[i].placed = textures[i] != nullptr;
         }
     for (size_t p = 0; p < jobs.size(); ++p) {
         RasterJob& result = made[pieces[p].noted];
@@ -379,12 +385,27 @@ void PictureCache::FinishBatch() {
             SDL_FreeSurface(std::exchange(result.pixels, nullptr));
             result.problem = jobs[p].problem;
             result.fresh = false;
+        } else if (!jobs[p].placed) {
+            result.placed = false;
         }
     }
     for (size_t i = 0; i < made.size(); ++i) {
-        if (!batch_[i].entry->failed)
-            Keep(*batch_[i].entry, batch_[i].look, made[i]);
-        Store(made[i]);
+        RasterJob& job = made[i];
+        if (textures[i])
+            SDL_UnlockTexture(textures[i]);
+        if (wholes[i] && job.placed) {
+            job.opaque = Opaque(*job.pixels);
+            job.core = job.opaque ? SDL_Rect{} : OpaqueCore(*job.pixels);
+        }
+        Entry& entry = *batch_[i].entry;
+        if (textures[i] && (!job.placed || entry.failed))
+            SDL_DestroyTexture(std::exchange(textures[i], nullptr));
+        // Not in place (no texture could be locked, or the place not written): uploaded as before.
+        if (textures[i])
+            Add(entry, batch_[i].look, Sprite{textures[i], job.width, job.height, job.opaque, job.core});
+        else if (!entry.failed)
+            Keep(entry, batch_[i].look, job);
+        Store(job);
     }
     batch_.clear();
 }

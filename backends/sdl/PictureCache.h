@@ -117,6 +117,8 @@ private:
     void MakeRoom(Entry& entry, Look look, int64_t pixels);
     // Uploads the job's pixels as a new size of the entry.
     Variant* Keep(Entry& entry, Look look, const RasterJob& job);
+    // Keeps a texture made as a new size of the entry.
+    Variant* Add(Entry& entry, Look look, const Sprite& sprite);
     // Hands fresh pixels to the disk cache (written by a worker when there are workers), else frees them.
     void Store(RasterJob& job);
     void SayCacheProblem(const std::string& problem);
@@ -131,6 +133,7 @@ private:
     bool batching_ = false;
     bool cacheProblemSaid_ = false;
     SDL_ScaleMode scaleMode_ = SDL_ScaleModeNearest;
+    bool inTextures_ = false; // a batch's pictures are made straight into their textures' pixels
     int maxWidth_ = MaxSide, maxHeight_ = MaxSide;
     std::map<std::string, Entry, std::less<>> entries_;
     SizeSettling settling_;

@@ -70,6 +70,16 @@ SDL_Surface* RasterDiskCache::Read(std::string_view picture, uint64_t key, int w
     return DecodePng(file.bytes, width, height);
 }
 
+bool RasterDiskCache::ReadInto(std::string_view picture, uint64_t key, int width, int height, void* pixels,
+                               int pitch) const {
+    if (!Enabled())
+        return false;
+    const platform::OutsideFile file =
+        platform::ReadOutsideFile(EntryPath(picture, key, width, height), kMaxEntryBytes);
+    return file.outcome == platform::OutsideFile::Outcome::Read &&
+           DecodePngInto(file.bytes, width, height, pixels, pitch);
+}
+
 std::string RasterDiskCache::Write(std::string_view picture, uint64_t key, SDL_Surface& pixels) const {
     if (!Enabled())
         return {};

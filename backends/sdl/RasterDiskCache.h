@@ -35,6 +35,10 @@ public:
     bool Has(std::string_view picture, uint64_t key, int width, int height) const;
     // The entry's pixels in ARGB8888 (the caller frees them); null when there is none or it is damaged.
     SDL_Surface* Read(std::string_view picture, uint64_t key, int width, int height) const;
+    // The same into pixels the caller has (DecodePngInto); false when there is no entry or it is
+    // damaged.
+    bool ReadInto(std::string_view picture, uint64_t key, int width, int height, void* pixels,
+                  int pitch) const;
     // Writes the pixels as the entry durably; empty on success, else why not, in a few words.
     std::string Write(std::string_view picture, uint64_t key, SDL_Surface& pixels) const;
 

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_image.h>
 
+#include "backends/sdl/OpaqueCore.h"
+#include "backends/sdl/PicturePixels.h"
 #include "backends/sdl/SvgStretch.h"
 
 namespace sdl {
@@ -25,6 +27,43 @@ SDL_Surface* Rasterise(RasterJob& job, int top, int rows) {
     return raw;
 }
 
+// The job's place from row `top`, `rows` high, as a surface over those pixels (the caller frees it).
+SDL_Surface* PlaceRows(const RasterJob& job, int top, int rows) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(static_cast<Uint8*>(job.place) +
+                                                  ptrdiff_t{top} * job.placePitch,
+                                              job.width, rows, 32, job.placePitch, SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Copies `from` (ARGB8888, `rows` high) into the place at `top`, greyed there if asked.
+bool Put(RasterJob& job, const Uint8* from, int pitch, int top, int rows, bool darken) {
+    SDL_Surface* view = PlaceRows(job, top, rows);
+    if (!view || SDL_ConvertPixels(job.width, rows, SDL_PIXELFORMAT_ARGB8888, from, pitch,
+                                   SDL_PIXELFORMAT_ARGB8888, view->pixels, view->pitch) != 0) {
+        job.problem = std::string("cannot be placed (") + SDL_GetError() + ")";
+        SDL_FreeSurface(view);
+        return false;
+    }
+    if (darken)
+        Darken(*view);
+    SDL_FreeSurface(view);
+    return true;
+}
+
+// A whole picture in place: greyed if asked, and how opaque it is.
+void Placed(RasterJob& job) {
+    SDL_Surface* view = PlaceRows(job, 0, job.height);
+    if (!view) {
+        job.problem = std::string("cannot be placed (") + SDL_GetError() + ")";
+        return;
+    }
+    if (job.darken)
+        Darken(*view);
+    job.opaque = Opaque(*view);
+    job.core = job.opaque ? SDL_Rect{} : OpaqueCore(*view);
+    SDL_FreeSurface(view);
+    job.placed = true;
+}
+
 void RunBand(RasterJob& job) {
     SDL_Surface* raw = Rasterise(job, job.top, job.rows);
     if (!raw)
@@ -35,6 +74,9 @@ void RunBand(RasterJob& job) {
                           static_cast<Uint8*>(into.pixels) + static_cast<ptrdiff_t>(job.top) * into.pitch,
                           into.pitch) != 0)
         job.problem = std::string("cannot be converted (") + SDL_GetError() + ")";
+    else if (job.place)
+        job.placed = Put(job, static_cast<const Uint8*>(into.pixels) + ptrdiff_t{job.top} * into.pitch,
+                         into.pitch, job.top, job.rows, job.darken);
     SDL_FreeSurface(raw);
 }
 
@@ -45,9 +87,14 @@ void RunRasterJob(RasterJob& job, const RasterDiskCache& disk) {
         RunBand(job);
         return;
     }
-    job.pixels = disk.Read(job.file, job.key, job.width, job.height);
-    if (job.pixels)
+    if (job.place) {
+        if (disk.ReadInto(job.file, job.key, job.width, job.height, job.place, job.placePitch)) {
+            Placed(job);
+            return;
+        }
+    } else if ((job.pixels = disk.Read(job.file, job.key, job.width, job.height))) {
         return;
+    }
     SDL_Surface* raw = Rasterise(job, 0, job.height);
     if (!raw)
         return;
@@ -58,6 +105,10 @@ void RunRasterJob(RasterJob& job, const RasterDiskCache& disk) {
         return;
     }
     job.fresh = true;
+    // The pixels stay as rasterised for the disk cache: the place has its own copy.
+    if (job.place &&
+        Put(job, static_cast<const Uint8*>(job.pixels->pixels), job.pixels->pitch, 0, job.height, false))
+        Placed(job);
 }
 
 } // namespace sdl

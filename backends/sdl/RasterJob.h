@@ -1,4 +1,5 @@
 #pragma once
+#include <SDL2/SDL_rect.h>
 #include <SDL2/SDL_surface.h>
 
 #include <cstdint>
@@ -22,6 +23,17 @@ struct RasterJob {
     // (the whole picture's ARGB8888 surface, the caller's), and the disk cache is not read.
     SDL_Surface* into = nullptr;
     int top = 0, rows = 0;
+
+    // Where the picture goes when the caller has its place ready (a locked texture's own pixels, ARGB8888,
+    // pitch bytes a row): a cache entry is decoded straight into it, fresh pixels (a band's rows) are
+    // copied in, and `darken` greys them there (the locked look), so the caller's thread only unlocks
+    // it. `pixels` then stay null for an entry read, and as rasterised for fresh ones (the disk cache's).
+    void* place = nullptr;
+    int placePitch = 0;
+    bool darken = false;
+    bool placed = false; // the picture, or the band's rows, are in place
+    bool opaque = false; // of a whole picture placed: every pixel opaque
+    SDL_Rect core{};     // else its opaque block (OpaqueCore)
 
     SDL_Surface* pixels = nullptr; // ARGB8888, the caller's to free; null when the picture cannot be drawn
     std::string problem;           // why not

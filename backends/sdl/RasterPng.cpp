@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "backends/sdl/PicturePixels.h"
+
 namespace sdl {
 
 namespace {
@@ -50,17 +52,6 @@ bool HeaderSays(std::string_view bytes, int width, int height) {
     return bytes.size() >= 33 && bytes.substr(12, 4) == "IHDR" &&
            BigEndian(bytes, 16) == static_cast<uint32_t>(width) &&
            BigEndian(bytes, 20) == static_cast<uint32_t>(height);
-}
-
-bool Opaque(const SDL_Surface& argb) {
-    for (int y = 0; y < argb.h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb.pixels) + y * argb.pitch);
-        for (int x = 0; x < argb.w; ++x)
-            if ((row[x] >> 24) != 0xff)
-                return false;
-    }
-    return true;
 }
 
 // libpng reports an error by jumping back to the setjmp of the call under way, past every frame in
@@ -136,7 +127,7 @@ bool WriteRows(png_structp png, png_infop info, const SDL_Surface& argb, bool op
     return true;
 }
 
-bool ReadRows(png_structp png, png_infop info, SDL_Surface& argb) {
+bool ReadRows(png_structp png, png_infop info, int wide, int high, Uint8* pixels, int pitch) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     // Every chunk's checksum was checked before decoding, and the image data's cover its own.
@@ -146,16 +137,16 @@ bool ReadRows(png_structp png, png_infop info, SDL_Surface& argb) {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    if (width != static_cast<png_uint_32>(argb.w) || height != static_cast<png_uint_32>(argb.h) ||
-        depth != 8 || interlace != PNG_INTERLACE_NONE ||
+    if (width != static_cast<png_uint_32>(wide) || height != static_cast<png_uint_32>(high) || depth != 8 ||
+        interlace != PNG_INTERLACE_NONE ||
         (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGB_ALPHA))
         return false;
     ArgbTransforms(png, colour == PNG_COLOR_TYPE_RGB);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(argb.w) * 4)
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(wide) * 4)
         return false;
-    for (int y = 0; y < argb.h; ++y)
-        png_read_row(png, static_cast<png_byte*>(argb.pixels) + static_cast<size_t>(y) * argb.pitch, nullptr);
+    for (int y = 0; y < high; ++y)
+        png_read_row(png, pixels + static_cast<size_t>(y) * pitch, nullptr);
     png_read_end(png, nullptr);
     return true;
 }
@@ -181,23 +172,30 @@ EncodedPng EncodePng(const SDL_Surface& argb) {
     return out;
 }
 
-SDL_Surface* DecodePng(std::string_view bytes, int width, int height) {
+bool DecodePngInto(std::string_view bytes, int width, int height, void* pixels, int pitch) {
     if (width < 1 || height < 1 || !HeaderSays(bytes, width, height) || !WholePng(bytes))
-        return nullptr;
+        return false;
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, Fail, Ignore);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    SDL_Surface* argb =
-        info ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     Input input{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()};
-    if (argb) {
+    bool read = false;
+    if (info) {
         png_set_read_fn(png, &input, Take);
-        if (!ReadRows(png, info, *argb)) {
-            SDL_FreeSurface(argb);
-            argb = nullptr;
-        }
+        read = ReadRows(png, info, width, height, static_cast<Uint8*>(pixels), pitch);
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    return read;
+}
+
+SDL_Surface* DecodePng(std::string_view bytes, int width, int height) {
+    if (width < 1 || height < 1 || !HeaderSays(bytes, width, height) || !WholePng(bytes))
+        return nullptr;
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (argb && !DecodePngInto(bytes, width, height, argb->pixels, argb->pitch)) {
+        SDL_FreeSurface(argb);
+        argb = nullptr;
+    }
     return argb;
 }
 

@@ -23,5 +23,9 @@ EncodedPng EncodePng(const SDL_Surface& argb);
 // PNG of exactly width x height pixels of 8-bit RGB or RGBA: every chunk's checksum right and nothing
 // after its closing chunk.
 SDL_Surface* DecodePng(std::string_view bytes, int width, int height);
+// The same straight into pixels the caller has (ARGB8888, pitch bytes a row, room for the whole
+// picture), such as a locked texture's; false when the bytes are no such PNG, and then the pixels hold
+// whatever was decoded before the fault was found.
+bool DecodePngInto(std::string_view bytes, int width, int height, void* pixels, int pitch);
 
 } // namespace sdl

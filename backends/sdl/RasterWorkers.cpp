@@ -52,7 +52,7 @@ std::string RasterWorkers::TakeWriteProblem() {
 }
 
 RasterJob* RasterWorkers::Take() {
-    if (next_ >= batch_.size())
+    if (next_ >= ready_)
         return nullptr;
     ++running_;
     return &batch_[next_++];
@@ -61,7 +61,10 @@ RasterJob* RasterWorkers::Take() {
 void RasterWorkers::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        jobsReady_.wait(lock, [&] { return stopping_ || next_ < batch_.size() || !writes_.empty(); });
+        // While a batch is being prepared its next job is awaited, not a write begun.
+        jobsReady_.wait(lock, [&] {
+            return stopping_ || next_ < ready_ || (!writes_.empty() && next_ >= batch_.size());
+        });
         if (stopping_)
             return;
         // A batch holds up a frame: its jobs go first.
@@ -84,14 +87,23 @@ void RasterWorkers::Work() {
     }
 }
 
-void RasterWorkers::RunAll(std::span<RasterJob> jobs) {
+void RasterWorkers::RunAll(std::span<RasterJob> jobs, const std::function<void(RasterJob&)>& prepare) {
     if (jobs.size() > 1)
         StartThreads();
     std::unique_lock lock(mutex_);
     batch_ = jobs;
     next_ = 0;
+    ready_ = prepare ? 0 : jobs.size();
     if (!workers_.empty())
         jobsReady_.notify_all();
+    if (prepare)
+        for (RasterJob& job : jobs) {
+            lock.unlock();
+            prepare(job);
+            lock.lock();
+            ++ready_;
+            jobsReady_.notify_one();
+        }
     while (RasterJob* job = Take()) {
         lock.unlock();
         RunRasterJob(*job, disk_);
@@ -100,7 +112,7 @@ void RasterWorkers::RunAll(std::span<RasterJob> jobs) {
     }
     batchDone_.wait(lock, [&] { return running_ == 0; });
     batch_ = {};
-    next_ = 0;
+    next_ = ready_ = 0;
 }
 
 } // namespace sdl

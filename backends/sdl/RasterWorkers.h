@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,7 +30,9 @@ public:
     RasterWorkers(const RasterWorkers&) = delete;
     RasterWorkers& operator=(const RasterWorkers&) = delete;
 
-    void RunAll(std::span<RasterJob> jobs);
+    // `prepare`, when given, is called on the caller's thread for each job in order before the job is
+    // handed out (to give it its place), while the workers already run the jobs prepared before it.
+    void RunAll(std::span<RasterJob> jobs, const std::function<void(RasterJob&)>& prepare = {});
     // Keeps fresh pixels in the disk cache, on a worker, the largest waiting first; takes them and frees
     // them once written.
     void Write(std::string_view file, uint64_t key, SDL_Surface* pixels);
@@ -44,7 +47,7 @@ private:
     };
     void StartThreads();
     void Work();
-    // The next job of the batch, or null when all are handed out; called with mutex_ held.
+    // The next job of the batch, or null when all those prepared are handed out; called with mutex_ held.
     RasterJob* Take();
 
     int threads_;
@@ -54,7 +57,7 @@ private:
     std::mutex mutex_;
     std::condition_variable jobsReady_, batchDone_;
     std::span<RasterJob> batch_;
-    size_t next_ = 0, running_ = 0;
+    size_t next_ = 0, ready_ = 0, running_ = 0;
     std::deque<Pending> writes_;
     std::string writeProblem_;
     bool stopping_ = false;

@@ -10,8 +10,11 @@
 #include <span>
 #include <vector>
 
+#include <zlib.h>
+
 #include "backends/sdl/OffscreenTarget.h"
 #include "backends/sdl/PictureCache.h"
+#include "backends/sdl/PicturePixels.h"
 #include "backends/sdl/RasterDiskCache.h"
 #include "backends/sdl/RasterJob.h"
 #include "backends/sdl/SdlLibraries.h"
@@ -306,6 +309,95 @@ TEST_F(RasterCacheTest, ALargePictureMadeInBandsIsKeptWholeAndADamagedEntryIsMad
     const Made again = Make(disk, "background.svg", 540, 960);
     EXPECT_FALSE(again.fresh) << "replaced by a whole entry";
     EXPECT_EQ(again.pixels, whole.pixels) << "made whole: the entry was there";
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
+// Under the software renderer a batch's pictures are made straight into their textures' pixels: an entry
+// is decoded into the texture as it stands (in both looks), and a damaged one, also one whose fault only
+// shows halfway through decoding, is rasterised again into it and replaced.
+TEST_F(RasterCacheTest, AnEntryDecodedIntoItsTextureIsDrawnAsItStandsAndADamagedOneIsMadeAgain) {
+    sdl::OffscreenTarget target(45, 45);
+    std::vector<std::string> lines;
+    const sdl::LogLine log = [&](const std::string& line) { lines.push_back(line); };
+    auto drawn = [&](sdl::Look look, int workers) {
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {disk.Folder(), workers});
+        cache.BeginBatch();
+        cache.Get("coin.svg", look, 45, 45);
+        cache.FinishBatch();
+        const sdl::Sprite* sprite = cache.Get("coin.svg", look, 45, 45);
+        EXPECT_NE(sprite, nullptr);
+        SDL_SetRenderDrawColor(target.Renderer(), 10, 200, 30, 255);
+        SDL_RenderClear(target.Renderer());
+        if (sprite)
+            SDL_RenderCopy(target.Renderer(), sprite->texture, nullptr, nullptr);
+        return Bytes(target.Surface());
+    };
+    const sdl::Look looks[] = {sdl::Look::Normal, sdl::Look::Locked};
+    std::map<sdl::Look, std::string> fresh;
+    for (sdl::Look look : looks) {
+        fresh[look] = drawn(look, 0);
+        EXPECT_EQ(drawn(look, 0), fresh[look]) << "from the entry";
+        EXPECT_EQ(drawn(look, 2), fresh[look]) << "from the entry, on the workers";
+    }
+    const fs::path entry = Entry("coin.svg", 45, 45);
+    const std::string good = ReadBytes(entry);
+
+    // An entry of other pixels (see-through stripes) is what is drawn, greyed for the locked look.
+    SDL_Surface* stripes = SDL_CreateRGBSurfaceWithFormat(0, 45, 45, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 45; ++x)
+            static_cast<Uint32*>(stripes->pixels)[y * stripes->pitch / 4 + x] =
+                (y % 3 ? 0xff000000u : 0x80000000u) | static_cast<Uint32>(x * 5) << 16 | 0x4080u;
+    ASSERT_EQ(disk.Write("coin.svg", sdl::RasterDiskCache::KeyOf(ReadBytes(kArt / "coin.svg")), *stripes),
+              "");
+    for (sdl::Look look : looks) {
+        SDL_Surface* expected = SDL_DuplicateSurface(stripes);
+        if (look == sdl::Look::Locked)
+            sdl::Darken(*expected);
+        sdl::OffscreenTarget alone(45, 45);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(alone.Renderer(), expected);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(alone.Renderer(), 10, 200, 30, 255);
+        SDL_RenderClear(alone.Renderer());
+        SDL_RenderCopy(alone.Renderer(), texture, nullptr, nullptr);
+        EXPECT_EQ(drawn(look, 2), Bytes(alone.Surface())) << static_cast<int>(look);
+        SDL_DestroyTexture(texture);
+        SDL_FreeSurface(expected);
+    }
+    SDL_FreeSurface(stripes);
+
+    // The compressed pixels cut in half in a file otherwise whole, every checksum right: only decoding
+    // finds it, after half the rows are in the texture.
+    const size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    uint32_t length = 0;
+    for (size_t i = idat - 4; i < idat; ++i)
+        length = length << 8 | static_cast<unsigned char>(good[i]);
+    ASSERT_GT(length, 40u);
+    const auto bigEndian = [](uint32_t value) {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>(value >> shift);
+        return bytes;
+    };
+    const std::string half = good.substr(idat, 4 + length / 2);
+    const std::string halfPixels =
+        good.substr(0, idat - 4) + bigEndian(length / 2) + half +
+        bigEndian(static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(half.data()), static_cast<uInt>(half.size())))) +
+        good.substr(idat + 4 + length + 4);
+    const struct {
+        const char* damage;
+        std::string bytes;
+    } cases[] = {{"cut in half", good.substr(0, good.size() / 2)},
+                 {"half its pixels, checksums right", halfPixels},
+                 {"not a PNG", "<svg/>"}};
+    for (const auto& c : cases)
+        for (sdl::Look look : looks) {
+            WriteBytes(entry, c.bytes);
+            EXPECT_EQ(drawn(look, 0), fresh[look]) << c.damage;
+            EXPECT_TRUE(ReadBytes(entry) == good) << c.damage << ": replaced by the fresh raster";
+        }
     EXPECT_TRUE(lines.empty()) << lines[0];
 }
 
