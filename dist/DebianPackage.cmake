@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps cannot see a library loaded at run time: libcurl (OpenSSL flavour, the file name
-# libcurl.so.4) is named here, from the version that has CURLOPT_PROTOCOLS_STR.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
+# libcurl.so.4) is named here, from the version that has CURLOPT_PROTOCOLS_STR, and SDL_image from the
+# one that has IMG_LoadSizedSVG_RW.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libsdl2-image-2.0-0 (>= 2.6.0)")
 # The control file's long description; CPack indents it and marks the blank line.
 set(CPACK_PACKAGE_DESCRIPTION "Tessarin is a portrait arcade game. Strike the left or the right half of the
 lowest plank of the column: wood breaks, scores and slides the column down;

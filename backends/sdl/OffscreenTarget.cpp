@@ -1,8 +1,8 @@
 #include "backends/sdl/OffscreenTarget.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <stdexcept>
+
+#include "backends/sdl/SdlImageLibrary.h"
 
 namespace sdl {
 
@@ -30,8 +30,13 @@ SDL_Surface* OffscreenTarget::Surface() {
 }
 
 bool OffscreenTarget::SavePng(const std::filesystem::path& file, std::string& error) {
-    if (IMG_SavePNG(Surface(), file.c_str()) != 0) {
-        error = IMG_GetError();
+    const SdlImageLibrary& image = SdlImage();
+    if (!image.error.empty()) {
+        error = image.error;
+        return false;
+    }
+    if (image.savePng(Surface(), file.c_str()) != 0) {
+        error = SDL_GetError();
         return false;
     }
     return true;

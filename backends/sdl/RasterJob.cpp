@@ -1,9 +1,8 @@
 #include "backends/sdl/RasterJob.h"
 
-#include <SDL2/SDL_image.h>
-
 #include "backends/sdl/OpaqueCore.h"
 #include "backends/sdl/PicturePixels.h"
+#include "backends/sdl/SdlImageLibrary.h"
 #include "backends/sdl/SvgStretch.h"
 
 namespace sdl {
@@ -18,12 +17,17 @@ SDL_Surface* Rasterise(RasterJob& job, int top, int rows) {
         job.problem = "not an SVG picture with a size or a view box";
         return nullptr;
     }
+    const SdlImageLibrary& image = SdlImage();
+    if (!image.error.empty()) {
+        job.problem = image.error;
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, job.width, rows) : nullptr;
+    SDL_Surface* raw = rw ? image.loadSizedSvg(rw, job.width, rows) : nullptr;
     if (rw)
         SDL_RWclose(rw);
     if (!raw)
-        job.problem = std::string("not a picture SDL_image can draw (") + IMG_GetError() + ")";
+        job.problem = std::string("not a picture SDL_image can draw (") + SDL_GetError() + ")";
     return raw;
 }
 

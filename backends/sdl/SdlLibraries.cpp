@@ -1,7 +1,6 @@
 #include "backends/sdl/SdlLibraries.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include "backends/sdl/VideoDrivers.h"
@@ -21,7 +20,6 @@ SdlLibraries::SdlLibraries(Uint32 subsystems) {
         return;
     }
     ttf_ = true;
-    image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
 }
 
 void SdlLibraries::StartGamepads() {
@@ -32,8 +30,6 @@ void SdlLibraries::StartGamepads() {
 }
 
 SdlLibraries::~SdlLibraries() {
-    if (image_)
-        IMG_Quit();
     if (ttf_)
         TTF_Quit();
     if (sdl_)

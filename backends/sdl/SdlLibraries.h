@@ -5,10 +5,10 @@
 
 namespace sdl {
 
-// SDL with the subsystems asked for, SDL_ttf and SDL_image's PNG writer, for one run; shut down in
-// reverse when it goes. Gamepads are optional, and started apart: SDL reads its table of controllers and
-// looks through the input devices (about 1.5 ms), which a window does once its first frame is on screen.
-// A failure there leaves the rest working.
+// SDL with the subsystems asked for and SDL_ttf, for one run; shut down in reverse when it goes
+// (SDL_image is loaded when first needed: SdlImageLibrary). Gamepads are optional, and started apart: SDL
+// reads its table of controllers and looks through the input devices (about 1.5 ms), which a window does once
+// its first frame is on screen. A failure there leaves the rest working.
 class SdlLibraries {
 public:
     explicit SdlLibraries(Uint32 subsystems);
@@ -23,7 +23,7 @@ public:
     void StartGamepads();
 
 private:
-    bool sdl_ = false, ttf_ = false, image_ = false, gamepads_ = false;
+    bool sdl_ = false, ttf_ = false, gamepads_ = false;
     std::string error_;
 };
 
