@@ -1,14 +1,14 @@
 #include "backends/sdl/PictureCache.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <utility>
 
 #include "backends/sdl/OpaqueCore.h"
 #include "backends/sdl/PicturePixels.h"
+#include "backends/sdl/SdlImageLibrary.h"
 #include "backends/sdl/SvgCost.h"
 #include "backends/sdl/SvgStretch.h"
 #include "platform/OutsideFile.h"
@@ -46,6 +46,23 @@ int BandsOf(int width, int height) {
     return static_cast<int>(std::clamp<int64_t>(area / kBandPixels, 1, height));
 }
 
+// A picture's surface whose pixels are not cleared first, as SDL clears a new surface's (for the
+// background, 2 MiB and their page faults on the main thread before its first band could start): its
+// bands write every row, each on its own thread. SDL frees the pixels with the surface, as its own.
+SDL_Surface* Uncleared(int width, int height) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return nullptr;
+    surface->pixels = SDL_malloc(static_cast<size_t>(surface->pitch) * height);
+    if (!surface->pixels) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
+    return surface;
+}
+
 } // namespace
 
 PictureOptions WindowPictureOptions() {
@@ -62,6 +79,11 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
       disk_(std::move(options.diskCache)), serial_(++caches) {
     if (options.workers > 0)
         workers_ = std::make_unique<RasterWorkers>(options.workers, disk_);
+    // With no raster cache yet every picture is rasterised: SDL_image is loaded beside what comes before
+    // the first frame rather than by its first picture, with the threads waiting.
+    std::error_code ec;
+    if (workers_ && (!disk_.Enabled() || !std::filesystem::exists(disk_.Folder(), ec)))
+        loadingImage_ = std::thread([] { SdlImage(); });
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         // The software renderer scales nearest-neighbour: its smooth scaling copies through a
@@ -78,6 +100,8 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
 }
 
 PictureCache::~PictureCache() {
+    if (loadingImage_.joinable())
+        loadingImage_.join();
     for (auto& [name, entry] : entries_)
         for (auto& v : entry.variants)
             SDL_DestroyTexture(v.sprite.texture);
@@ -309,8 +333,7 @@ void PictureCache::FinishBatch() {
         MakeRoom(*noted.entry, noted.look, int64_t{noted.job.width} * noted.job.height);
         const int bands = workers_ ? BandsOf(noted.job.width, noted.job.height) : 1;
         if (bands > 1 && !disk_.Has(noted.job.file, noted.job.key, noted.job.width, noted.job.height))
-            wholes[i] = SDL_CreateRGBSurfaceWithFormat(0, noted.job.width, noted.job.height, 32,
-                                                       SDL_PIXELFORMAT_ARGB8888);
+            wholes[i] = Uncleared(noted.job.width, noted.job.height);
         if (!wholes[i]) {
             pieces.push_back({i, noted.job});
             continue;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,7 @@ private:
     uint64_t standIns_ = 0;
     uint64_t view_ = 0;
     const uint64_t serial_; // this cache's number, for the handles it gives
+    std::thread loadingImage_;
 };
 
 } // namespace sdl
