@@ -39,8 +39,10 @@ double SizeDistance(const Sprite& s, int width, int height) {
 }
 
 // How many bands a picture is rasterised in on several threads: one for each kBandPixels, so the
-// largest pictures are shared out and small ones keep the cost of one parse.
-constexpr int64_t kBandPixels = 128 * 1024;
+// largest pictures are shared out and small ones keep the cost of one parse. The menu's background
+// (518 K pixels) goes in seven: with three, the thread with its slowest band finished last, more so on
+// a loaded machine.
+constexpr int64_t kBandPixels = 64 * 1024;
 int BandsOf(int width, int height) {
     const int64_t area = int64_t{width} * height;
     return static_cast<int>(std::clamp<int64_t>(area / kBandPixels, 1, height));

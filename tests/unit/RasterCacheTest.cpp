@@ -291,7 +291,7 @@ TEST_F(RasterCacheTest, ALargePictureMadeInBandsIsKeptWholeAndADamagedEntryIsMad
         const sdl::Sprite* sprite = cache.Get("background.svg", sdl::Look::Normal, 540, 960);
         EXPECT_NE(sprite, nullptr) << when;
         const std::string pixels = sprite ? drawn(sprite) : "";
-        EXPECT_LE(Compare(pixels, whole.pixels).most, 1) << when;
+        EXPECT_LE(Compare(pixels, whole.pixels).most, 2) << when;
         // The worker writes the entry after the frame; the test waits for it as a later frame would.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!(fs::exists(entry) && !Make(disk, "background.svg", 540, 960).fresh) &&
@@ -418,10 +418,11 @@ TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenCostsOneLineAndEveryPictureIsS
 }
 
 // A picture rasterised in bands, each into its rows of one surface, is the picture rasterised whole:
-// the game's background as a window cuts it, and pictures with a view box away from the origin or none,
-// in uneven bands down to one row. (The rasteriser steps along a slanting edge in fixed point from where
-// it enters the picture, so such an edge may lie a fraction of a pixel apart in a band; these pictures'
-// edges are upright or level, and the background's slant too little to show.)
+// the game's background as a window cuts it (in three bands and in seven, as a window does), and pictures
+// with a view box away from the origin or none, in uneven bands down to one row. (The rasteriser steps along
+// a slanting edge in fixed point from where it enters the picture, so such an edge may lie a fraction of a
+// pixel apart in a band; these pictures' edges are upright or level, and the background's slant too little to
+// show: in seven bands 320 of its 518 K pixels differ, by two levels at most.)
 TEST_F(RasterCacheTest, APictureRasterisedInBandsIsThePictureRasterisedWhole) {
     svgs["moved.svg"] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-20 35 80 60"><defs>
         <linearGradient id="g" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0" stop-color="#c83"/>
@@ -438,6 +439,7 @@ TEST_F(RasterCacheTest, APictureRasterisedInBandsIsThePictureRasterisedWhole) {
         std::vector<int> tops; // where each band starts
     } cases[] = {
         {"background.svg", 540, 960, {0, 320, 640}},
+        {"background.svg", 540, 960, {0, 137, 274, 411, 548, 685, 822}},
         {"moved.svg", 160, 120, {0, 1, 2, 33, 90, 119}},
         {"sized.svg", 45, 135, {0, 66, 67, 68}},
     };
@@ -464,7 +466,7 @@ TEST_F(RasterCacheTest, APictureRasterisedInBandsIsThePictureRasterisedWhole) {
             EXPECT_EQ(band.pixels, nullptr) << "a band's pixels are its surface's";
         }
         const Apart apart = Compare(Bytes(into), whole.pixels);
-        EXPECT_LE(apart.most, 1) << c.file;
+        EXPECT_LE(apart.most, 2) << c.file << " in " << c.tops.size() << " bands";
         EXPECT_LE(apart.pixels, whole.pixels.size() / 4 / 100) << c.file;
         SDL_FreeSurface(into);
         EXPECT_TRUE(FilesIn(temp.Path()).empty()) << "a band neither reads nor writes the cache";
