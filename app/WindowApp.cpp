@@ -87,6 +87,12 @@ int RunWindow(const WindowOptions& options) {
     if (!CanOpenWindow(libraries))
         return 1;
     const fs::path folder = desktop::DefaultDataFolder();
+    // The game before the window, so that its sound device is probed on a thread while the window and
+    // its renderer open: the menu's first frame plays a sound, and waited for the probing.
+    std::optional<DesktopGame> launched;
+    launched.emplace(options.dataDir, folder, desktop::DefaultStateFolder(), options.verbose,
+                     settings->settings, settings->ads, settings->gameServices, std::move(launchLink.links));
+    launched->audio.OpenDeviceAhead();
     std::optional<sdl::Window> window;
     try {
         window.emplace("Tessarin", sdl::ReadPlacement(folder / kPlacementFile, [](const std::string& line) {
@@ -107,11 +113,7 @@ int RunWindow(const WindowOptions& options) {
     FrameStats stats;
     int exitCode = 0;
     {
-        DesktopGame game(options.dataDir, folder, desktop::DefaultStateFolder(), options.verbose,
-                         settings->settings, settings->ads, settings->gameServices,
-                         std::move(launchLink.links));
-        // The sound device is probed beside the game's launch and the first frame's pictures.
-        game.audio.OpenDeviceAhead();
+        DesktopGame& game = *launched;
         // Gamepads once the first frame is on screen: one plugged in is announced by SDL as it starts.
         game.Engine().AddPoller([&libraries, &engine = game.Engine()] {
             if (engine.GetTime().frame > 1)
@@ -136,6 +138,7 @@ int RunWindow(const WindowOptions& options) {
         // Stop: what the game saved on its way to the background is made durable before it goes.
         game.prefs.Flush();
     }
+    launched.reset();
     if (const std::string problem = sdl::WritePlacement(folder / kPlacementFile, window->Placement());
         !problem.empty())
         std::cerr << "tessarin: cannot remember the window's size: " << problem << '\n';
