@@ -102,6 +102,9 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path folder,
 }
 
 PictureCache::~PictureCache() {
+    // Jobs started early write into their textures until the batch is finished.
+    if (!batch_.empty())
+        FinishBatch();
     if (loadingImage_.joinable())
         loadingImage_.join();
     for (auto& [name, entry] : entries_)
@@ -142,6 +145,25 @@ PictureCache::Named& PictureCache::Load(std::string_view file) {
         entry.key = RasterDiskCache::KeyOf(entry.svg);
     }
     return named;
+}
+
+void PictureCache::Place(Noted& noted, RasterJob& job) {
+    if (!noted.placeTried) {
+        noted.placeTried = true;
+        noted.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          noted.job.width, noted.job.height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (noted.texture && SDL_LockTexture(noted.texture, nullptr, &pixels, &pitch) == 0) {
+            noted.job.place = pixels;
+            noted.job.placePitch = pitch;
+        } else if (noted.texture) {
+            SDL_DestroyTexture(std::exchange(noted.texture, nullptr));
+        }
+    }
+    job.place = noted.job.place;
+    job.placePitch = noted.job.placePitch;
+    job.darken = noted.look == Look::Locked;
 }
 
 RasterJob PictureCache::JobFor(std::string_view file, const Entry& entry, int width, int height) const {
@@ -294,8 +316,18 @@ const Sprite* PictureCache::Get(engine::DrawHandle& handle, std::string_view fil
             const bool noted = std::any_of(batch_.begin(), batch_.end(), [&](const Noted& n) {
                 return n.entry == &entry && n.look == look && n.job.width == width && n.job.height == height;
             });
-            if (!noted)
+            if (!noted) {
                 batch_.push_back({&entry, look, JobFor(named->first, entry, width, height)});
+                // A picture that replaces no size and is made whole goes to the workers at once, so
+                // that it is made while the rest of the frame is noted (a screen's background first).
+                Noted& added = batch_.back();
+                if (workers_ && inTextures_ && entry.variants.empty() &&
+                    (BandsOf(width, height) == 1 || disk_.Has(added.job.file, entry.key, width, height))) {
+                    Place(added, added.job);
+                    added.started = true;
+                    workers_->Start(added.job);
+                }
+            }
             // Stands in until the batch is made, and is not counted as drawn: the frame is noted again
             // with the new size, so the stand-in may make room for it.
             ++standIns_;
@@ -331,6 +363,8 @@ void PictureCache::FinishBatch() {
     std::vector<SDL_Surface*> wholes(batch_.size(), nullptr);
     for (size_t i = 0; i < batch_.size(); ++i) {
         Noted& noted = batch_[i];
+        if (noted.started)
+            continue;
         // Before the new pixels are made, so the sizes they replace are not held beside them.
         MakeRoom(*noted.entry, noted.look, int64_t{noted.job.width} * noted.job.height);
         const int bands = workers_ ? BandsOf(noted.job.width, noted.job.height) : 1;
@@ -361,30 +395,11 @@ void PictureCache::FinishBatch() {
         jobs.push_back(std::move(piece.job));
     // Each picture's texture is made and locked as its first piece is handed out, largest first, while
     // the workers already make those handed out before (a new texture's memory is cleared by SDL).
-    std::vector<SDL_Texture*> textures(batch_.size(), nullptr);
-    std::vector<bool> tried(batch_.size(), false);
-    const auto prepare = [&](RasterJob& job) {
-        const size_t i = pieces[static_cast<size_t>(&job - jobs.data())].noted;
-        if (!tried[i]) {
-            tried[i] = true;
-            textures[i] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                            job.width, job.height);
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (textures[i] && SDL_LockTexture(textures[i], nullptr, &pixels, &pitch) == 0) {
-                batch_[i].job.place = pixels;
-                batch_[i].job.placePitch = pitch;
-            } else if (textures[i]) {
-                SDL_DestroyTexture(std::exchange(textures[i], nullptr));
-            }
-        }
-        job.place = batch_[i].job.place;
-        job.placePitch = batch_[i].job.placePitch;
-        job.darken = batch_[i].look == Look::Locked;
-    };
     std::function<void(RasterJob&)> placing;
     if (inTextures_)
-        placing = prepare;
+        placing = [&](RasterJob& job) {
+            Place(batch_[pieces[static_cast<size_t>(&job - jobs.data())].noted], job);
+        };
     if (workers_)
         workers_->RunAll(jobs, placing);
     else
@@ -393,15 +408,21 @@ void PictureCache::FinishBatch() {
                 placing(job);
             RunRasterJob(job, disk_);
         }
-    // A picture made in bands is whole, and in place, when every band is.
+    // Those started early are done too. A picture made in bands is whole, and in place, when every band
+    // is.
     std::vector<RasterJob> made(batch_.size());
-    for (size_t i = 0; i < batch_.size(); ++i)
+    std::vector<SDL_Texture*> textures(batch_.size(), nullptr);
+    for (size_t i = 0; i < batch_.size(); ++i) {
+        textures[i] = batch_[i].texture;
+        if (batch_[i].started)
+            made[i] = std::move(batch_[i].job);
         if (wholes[i]) {
             made[i] = batch_[i].job;
             made[i].pixels = wholes[i];
             made[i].fresh = true;
             made[i].placed = textures[i] != nullptr;
         }
+    }
     for (size_t p = 0; p < jobs.size(); ++p) {
         RasterJob& result = made[pieces[p].noted];
         if (!jobs[p].into)

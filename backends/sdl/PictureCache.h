@@ -2,6 +2,7 @@
 #include <SDL2/SDL_render.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,15 +103,21 @@ private:
         std::vector<Variant> variants;
         bool failed = false;
     };
-    // A job of the batch with what its result is for.
+    // A job of the batch with what its result is for, and the texture it is made into (tried once).
     struct Noted {
         Entry* entry;
         Look look;
         RasterJob job;
+        SDL_Texture* texture = nullptr;
+        bool placeTried = false;
+        bool started = false; // handed to the workers as it was noted
     };
     using Named = std::pair<const std::string, Entry>;
     Named& Load(std::string_view file);
     RasterJob JobFor(std::string_view file, const Entry& entry, int width, int height) const;
+    // Makes and locks the noted picture's texture the first time, and gives the job (the picture's, or
+    // one of its bands) its place there.
+    void Place(Noted& noted, RasterJob& job);
     // Frees sizes of the look made for another scale, and others until one of pixels more stays within
     // the bound on the sizes kept.
     // Destroys a size's texture and counts it as freed; the caller takes it out of its list.
@@ -130,7 +137,7 @@ private:
     LogLine log_;
     RasterDiskCache disk_;
     std::unique_ptr<RasterWorkers> workers_;
-    std::vector<Noted> batch_;
+    std::deque<Noted> batch_; // stays where it is while the workers run a job started early
     bool batching_ = false;
     bool cacheProblemSaid_ = false;
     SDL_ScaleMode scaleMode_ = SDL_ScaleModeNearest;

@@ -52,10 +52,26 @@ std::string RasterWorkers::TakeWriteProblem() {
 }
 
 RasterJob* RasterWorkers::Take() {
-    if (next_ >= ready_)
+    RasterJob* job = nullptr;
+    if (next_ < ready_) {
+        job = &batch_[next_++];
+    } else if (!early_.empty()) {
+        job = early_.front();
+        early_.pop_front();
+    } else {
         return nullptr;
+    }
     ++running_;
-    return &batch_[next_++];
+    return job;
+}
+
+void RasterWorkers::Start(RasterJob& job) {
+    StartThreads();
+    {
+        std::lock_guard lock(mutex_);
+        early_.push_back(&job);
+    }
+    jobsReady_.notify_one();
 }
 
 void RasterWorkers::Work() {
@@ -63,7 +79,8 @@ void RasterWorkers::Work() {
     for (;;) {
         // While a batch is being prepared its next job is awaited, not a write begun.
         jobsReady_.wait(lock, [&] {
-            return stopping_ || next_ < ready_ || (!writes_.empty() && next_ >= batch_.size());
+            return stopping_ || next_ < ready_ || !early_.empty() ||
+                   (!writes_.empty() && next_ >= batch_.size());
         });
         if (stopping_)
             return;
@@ -72,7 +89,7 @@ void RasterWorkers::Work() {
             lock.unlock();
             RunRasterJob(*job, disk_);
             lock.lock();
-            if (--running_ == 0 && next_ >= batch_.size())
+            if (--running_ == 0 && next_ >= batch_.size() && early_.empty())
                 batchDone_.notify_all();
             continue;
         }

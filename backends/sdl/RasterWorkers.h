@@ -33,6 +33,9 @@ public:
     // `prepare`, when given, is called on the caller's thread for each job in order before the job is
     // handed out (to give it its place), while the workers already run the jobs prepared before it.
     void RunAll(std::span<RasterJob> jobs, const std::function<void(RasterJob&)>& prepare = {});
+    // Hands one job to the workers now, ahead of the next RunAll, which also waits for it; the job
+    // stays where it is until then.
+    void Start(RasterJob& job);
     // Keeps fresh pixels in the disk cache, on a worker, the largest waiting first; takes them and frees
     // them once written.
     void Write(std::string_view file, uint64_t key, SDL_Surface* pixels);
@@ -57,6 +60,7 @@ private:
     std::mutex mutex_;
     std::condition_variable jobsReady_, batchDone_;
     std::span<RasterJob> batch_;
+    std::deque<RasterJob*> early_;
     size_t next_ = 0, ready_ = 0, running_ = 0;
     std::deque<Pending> writes_;
     std::string writeProblem_;

@@ -341,6 +341,13 @@ TEST_F(RasterCacheTest, AnEntryDecodedIntoItsTextureIsDrawnAsItStandsAndADamaged
     }
     const fs::path entry = Entry("coin.svg", 45, 45);
     const std::string good = ReadBytes(entry);
+    {
+        // A picture new to the cache goes to the workers as it is asked for; a cache that goes before
+        // the batch is finished waits for it (the sanitizer build tells a write into a freed texture).
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {disk.Folder(), 2});
+        cache.BeginBatch();
+        EXPECT_EQ(cache.Get("coin.svg", sdl::Look::Normal, 45, 45), nullptr);
+    }
 
     // An entry of other pixels (see-through stripes) is what is drawn, greyed for the locked look.
     SDL_Surface* stripes = SDL_CreateRGBSurfaceWithFormat(0, 45, 45, 32, SDL_PIXELFORMAT_ARGB8888);
