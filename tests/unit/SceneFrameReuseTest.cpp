@@ -45,19 +45,22 @@ std::ostream& operator<<(std::ostream& out, const Change& change) {
     return out << change.name;
 }
 
+// What a renderer that has drawn nothing before draws of the game as it stands, for a view of
+// width x height in a target of the test's size.
+std::vector<Uint32> DrawnByNewRenderer(play_test::PlayGame& game, int width = kWidth, int height = kHeight) {
+    sdl::OffscreenTarget target(kWidth, kHeight);
+    sdl::SceneRenderer scene(target.Renderer(), play_test::PlayGame::GameData() / "art",
+                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
+    scene.Draw(game.Engine().GetWorld(), width, height);
+    return PixelsOf(target);
+}
+
 class SceneFrameReuseTest : public ::testing::TestWithParam<Change> {
 protected:
     const fs::path art = play_test::PlayGame::GameData() / "art";
     const fs::path font = play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf";
     sdl::SdlLibraries libraries{0};
     play_test::PlayGame game;
-
-    std::vector<Uint32> DrawnByNewRenderer() {
-        sdl::OffscreenTarget target(kWidth, kHeight);
-        sdl::SceneRenderer scene(target.Renderer(), art, font, {});
-        scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
-        return PixelsOf(target);
-    }
 };
 
 TEST_P(SceneFrameReuseTest, TheChangedFrameIsDrawn) {
@@ -68,14 +71,14 @@ TEST_P(SceneFrameReuseTest, TheChangedFrameIsDrawn) {
     for (int i = 0; i < 2 * sdl::SizeSettling::FramesToSettle; ++i)
         scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
     ASSERT_FALSE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight)) << "a standing frame is not drawn";
-    ASSERT_EQ(PixelsOf(target), DrawnByNewRenderer());
+    ASSERT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
 
     // The first change after standing composes the layer under it; the case's change then comes over
     // that layer, redrawn only around what changed where the rest stands.
     game.Object("HUD/TapTap").position.x += 4;
     ASSERT_TRUE(scene.Draw(game.Engine().GetWorld(), kWidth, kHeight));
     ASSERT_EQ(scene.LayersComposed(), 1u) << "the items below the change come from the layer";
-    ASSERT_EQ(PixelsOf(target), DrawnByNewRenderer());
+    ASSERT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
     for (int i = 0; i < 4; ++i)
         scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
     const std::vector<Uint32> before = PixelsOf(target);
@@ -89,7 +92,7 @@ TEST_P(SceneFrameReuseTest, TheChangedFrameIsDrawn) {
         scene.Draw(game.Engine().GetWorld(), kWidth, kHeight);
     const std::vector<Uint32> after = PixelsOf(target);
     EXPECT_NE(after, before) << "the change shows nothing: the case tests nothing";
-    EXPECT_EQ(after, DrawnByNewRenderer());
+    EXPECT_EQ(after, DrawnByNewRenderer(game));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,11 +279,7 @@ TEST_F(SceneFrameSkip, AStandingScreenKeepsItsListAndItsTextures) {
 
     game.Gui().m_Score->text = "31";
     EXPECT_TRUE(Draw());
-    sdl::OffscreenTarget fresh(kWidth, kHeight);
-    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
-                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
-    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
-    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
 }
 
 // An object that stays in place but turns or grows (an icon's twitch) has its own items noted again in
@@ -293,11 +292,7 @@ TEST_F(SceneFrameSkip, AnObjectTurningInPlaceIsNotedAlone) {
         EXPECT_TRUE(Draw()) << angle;
     }
     EXPECT_EQ(scene.ListsNoted(), noted);
-    sdl::OffscreenTarget fresh(kWidth, kHeight);
-    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
-                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
-    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
-    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
 }
 
 // A label that changes in place may render its text anew, and the text's cache may then free another
@@ -354,11 +349,7 @@ TEST_F(SceneFrameSkip, ASmallChangeRedrawsOnlyAroundIt) {
     std::vector<Uint32> pixels = PixelsOf(target);
     EXPECT_EQ(pixels[(kHeight - 1) * kWidth], red) << "the bottom left corner was drawn again";
 
-    sdl::OffscreenTarget fresh(kWidth, kHeight);
-    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
-                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
-    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
-    std::vector<Uint32> drawn = PixelsOf(fresh);
+    const std::vector<Uint32> drawn = DrawnByNewRenderer(game);
     pixels[(kHeight - 1) * kWidth] = drawn[(kHeight - 1) * kWidth];
     EXPECT_EQ(pixels, drawn);
 }
@@ -381,11 +372,7 @@ TEST_F(SceneFrameSkip, ChangesFarApartRedrawOnlyAroundEach) {
     std::vector<Uint32> pixels = PixelsOf(target);
     EXPECT_EQ(pixels[kY * kWidth + kX], red) << "the rows between the score and the hint were drawn again";
 
-    sdl::OffscreenTarget fresh(kWidth, kHeight);
-    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
-                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
-    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
-    std::vector<Uint32> drawn = PixelsOf(fresh);
+    const std::vector<Uint32> drawn = DrawnByNewRenderer(game);
     pixels[kY * kWidth + kX] = drawn[kY * kWidth + kX];
     EXPECT_EQ(pixels, drawn);
 }
@@ -404,11 +391,7 @@ TEST_F(SceneFrameSkip, AnotherSizeComposesTheLayerAgain) {
     EXPECT_TRUE(Draw(kNarrow, kShort));
     EXPECT_EQ(scene.LayersComposed(), 2u);
 
-    sdl::OffscreenTarget fresh(kWidth, kHeight);
-    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
-                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
-    first.Draw(game.Engine().GetWorld(), kNarrow, kShort);
-    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game, kNarrow, kShort));
 }
 
 // When an item of the still part moves (a new screen, a new scale), the layer is let go instead of being
@@ -430,11 +413,7 @@ TEST_F(SceneFrameSkip, AMovedStillPartLetsItsLayerGoUntilItIsComposedAgain) {
     EXPECT_TRUE(scene.HoldsLayer());
     EXPECT_EQ(scene.LayersComposed(), composed + 1);
 
-    sdl::OffscreenTarget fresh(kWidth, kHeight);
-    sdl::SceneRenderer first(fresh.Renderer(), play_test::PlayGame::GameData() / "art",
-                             play_test::PlayGame::GameData() / "fonts" / "DejaVuSans-Bold.ttf", {});
-    first.Draw(game.Engine().GetWorld(), kWidth, kHeight);
-    EXPECT_EQ(PixelsOf(target), PixelsOf(fresh));
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
 }
 
 } // namespace
