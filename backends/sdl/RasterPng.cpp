@@ -172,9 +172,14 @@ EncodedPng EncodePng(const SDL_Surface& argb) {
     return out;
 }
 
-bool DecodePngInto(std::string_view bytes, int width, int height, void* pixels, int pitch) {
-    if (width < 1 || height < 1 || !HeaderSays(bytes, width, height) || !WholePng(bytes))
-        return false;
+namespace {
+
+// What is known of an entry before it is decoded: its size, and every chunk whole with its checksum.
+bool Decodable(std::string_view bytes, int width, int height) {
+    return width >= 1 && height >= 1 && HeaderSays(bytes, width, height) && WholePng(bytes);
+}
+
+bool DecodeDecodable(std::string_view bytes, int width, int height, void* pixels, int pitch) {
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, Fail, Ignore);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -188,11 +193,17 @@ bool DecodePngInto(std::string_view bytes, int width, int height, void* pixels, 
     return read;
 }
 
+} // namespace
+
+bool DecodePngInto(std::string_view bytes, int width, int height, void* pixels, int pitch) {
+    return Decodable(bytes, width, height) && DecodeDecodable(bytes, width, height, pixels, pitch);
+}
+
 SDL_Surface* DecodePng(std::string_view bytes, int width, int height) {
-    if (width < 1 || height < 1 || !HeaderSays(bytes, width, height) || !WholePng(bytes))
+    if (!Decodable(bytes, width, height))
         return nullptr;
     SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (argb && !DecodePngInto(bytes, width, height, argb->pixels, argb->pitch)) {
+    if (argb && !DecodeDecodable(bytes, width, height, argb->pixels, argb->pitch)) {
         SDL_FreeSurface(argb);
         argb = nullptr;
     }
