@@ -18,6 +18,11 @@ namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.f;
 
+// Whether the noting pass draws the object and looks under it; the kept list checks the same.
+bool Shown(const engine::GameObject& object) {
+    return object.ActiveSelf() && !object.IsBeingDestroyed();
+}
+
 // std::lround's whole number (halves away from zero) without its call into the maths library: the
 // noting pass rounds a dozen values for every item of every frame. Far beyond any target it stops at
 // about two billion, where a conversion to int would be undefined.
@@ -343,7 +348,7 @@ SceneRenderer::Reading SceneRenderer::ReadsAsNoted(const engine::World& world) {
         // everything under it.
         if (watched.kind == engine::DrawnKind::None) {
             const auto& object = *static_cast<const engine::GameObject*>(watched.what);
-            const bool shown = object.ActiveSelf() && !object.IsBeingDestroyed();
+            const bool shown = Shown(object);
             if (shown != watched.shown || !shown || object.position.x != watched.position.x ||
                 object.position.y != watched.position.y)
                 return Reading::Changed;
@@ -442,7 +447,7 @@ void SceneRenderer::Watch(const engine::GameObject& object) {
     Watched watched{&object, engine::DrawnKind::None};
     watched.print = PrintOf(watched);
     watched.position = object.position;
-    watched.shown = object.ActiveSelf() && !object.IsBeingDestroyed();
+    watched.shown = Shown(object);
     watched_.push_back(watched);
 }
 
@@ -518,7 +523,7 @@ void SceneRenderer::NoteObject(const engine::GameObject& object, engine::Vec2 or
     const size_t watched = watched_.size();
     Watch(object);
     watched_[watched].origin = origin;
-    if (!object.ActiveSelf() || object.IsBeingDestroyed())
+    if (!watched_[watched].shown)
         return;
     engine::Vec2 position{origin.x + object.position.x, origin.y + object.position.y};
     watched_[watched].firstItem = static_cast<uint32_t>(items_.size());
