@@ -40,7 +40,8 @@ DesktopGame::DesktopGame(const std::filesystem::path& dataDir, const std::filesy
             [this](const std::string& line) {
                 LogForward{nullptr, &logFile}.Write(line);
             }),
-      prefs(folder, log), links(log, desktop::XdgLinkOpener::SchemeOf(settings.GetString("m_Schema"))),
+      prefs(folder, log), locale(log),
+      links(log, desktop::XdgLinkOpener::SchemeOf(settings.GetString("m_Schema"))),
       session(SessionOptions{dataDir, TESSARIN_VERSION, seed}, settings, services, &audio),
       analytics(folder, log) {
     engine::Engine& engine = session.GetEngine();

@@ -21,9 +21,16 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
 
 HeadlessGame::~HeadlessGame() = default;
 
+std::unique_ptr<desktop::IcuLocale> HeadlessGame::MakeLocale() {
+    return std::make_unique<desktop::IcuLocale>(culture_, [this](const std::string& line) {
+        if (session_)
+            GetEngine().GetLog().Write(line);
+    });
+}
+
 void HeadlessGame::NewSession() {
     session_.reset();
-    locale_ = std::make_unique<desktop::IcuLocale>(culture_);
+    locale_ = MakeLocale();
     services_.locale = locale_.get();
     engine::AudioOutput* audio = options_.audio ? options_.audio : &silentAudio_;
     session_ = std::make_unique<GameSession>(SessionOptions{options_.dataDir, version_, seed_}, settings_,
@@ -69,7 +76,7 @@ void HeadlessGame::PutScriptedServices() {
 
 void HeadlessGame::Launch(int screen, bool profileOnly) {
     // The culture given so far belongs to this launch.
-    locale_ = std::make_unique<desktop::IcuLocale>(culture_);
+    locale_ = MakeLocale();
     services_.locale = locale_.get();
     engine::Engine& engine = GetEngine();
     engine.SetVersionName(version_);

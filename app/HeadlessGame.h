@@ -152,6 +152,8 @@ private:
     };
     void NewSession();
     void PutScriptedServices();
+    // The given culture's, with ICU's missing library reported to the session's log.
+    std::unique_ptr<desktop::IcuLocale> MakeLocale();
 
     HeadlessOptions options_;
     config::Settings settings_;

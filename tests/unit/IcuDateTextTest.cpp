@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "backends/desktop/IcuLibrary.h"
 #include "backends/desktop/IcuLocale.h"
+#include "backends/desktop/IcuLocaleOfDevice.h"
 #include "platform/LocalTime.h"
-
-#include <unicode/locid.h>
 
 namespace {
 
@@ -92,27 +95,118 @@ TEST(IcuDateText, WhatIsNoDateOrNoCultureGivesNothing) {
     }
 }
 
-// The device culture's formats come from the default locale itself, not from its name read back: they
-// write and read as the name's do, the POSIX locale's extension included.
-TEST(IcuDateText, TheDeviceCultureWritesAndReadsAsItsName) {
-    const icu::Locale before = icu::Locale::getDefault();
+// Whatever the process's locale, the device culture is ICU's default locale: named without ICU when
+// the POSIX name is plain, and the same as ICU names it. Its formats come from the default locale
+// itself, not from its name read back: they write and read as the name's do, the POSIX locale's
+// extension included. Each case runs in a process of its own, as ICU reads the locale once.
+TEST(IcuDateText, TheDeviceCultureIsIcusDefaultLocale) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* lang; // null: unset
+        bool plain;
+    } cases[] = {{nullptr, true},
+                 {"C", true},
+                 {"POSIX", true},
+                 {"C.UTF-8", true},
+                 {"en_US.UTF-8", true},
+                 {"de_DE.UTF-8", true},
+                 {"fr_FR", true},
+                 {"ja_JP.eucJP", true},
+                 {"zh_TW.UTF-8", true},
+                 {"ar_EG.UTF-8", true},
+                 {"th_TH.UTF-8", true},
+                 {"de", true},
+                 {"sr_RS@latin", false},
+                 {"iw_IL.UTF-8", false},
+                 {"en_UK", false},
+                 {"es_419", false},
+                 {"", false}};
     const LocalTime t = At(2026, 3, 29, 13, 5, 9);
-    for (const char* device :
-         {"en_US_POSIX", "en_US", "de_DE", "sr_Latn_RS", "zh_Hant_TW", "ar_EG", "th_TH"}) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(device), status);
-        ASSERT_TRUE(U_SUCCESS(status)) << device;
-        const desktop::IcuLocale fromDevice;
-        const std::string culture = fromDevice.DeviceCultureName();
-        const desktop::IcuLocale named(culture);
-        const auto text = fromDevice.FormatDateTime(culture, t);
-        ASSERT_TRUE(text) << device;
-        EXPECT_EQ(text, named.FormatDateTime(culture, t)) << device << " as " << culture;
-        EXPECT_EQ(fromDevice.ParseDateTime(culture, *text), floor<seconds>(t)) << device;
-        EXPECT_EQ(named.ParseDateTime(culture, *text), floor<seconds>(t)) << device;
+    for (const auto& c : cases) {
+        const std::string lang = c.lang ? c.lang : "(unset)";
+        EXPECT_EXIT(
+            {
+                unsetenv("LC_ALL");
+                unsetenv("LC_MESSAGES");
+                if (c.lang)
+                    setenv("LANG", c.lang, 1);
+                else
+                    unsetenv("LANG");
+                std::string fault;
+                const std::optional<desktop::DeviceLocaleName> plain = desktop::PlainDeviceLocaleOfProcess();
+                const desktop::IcuLocale fromDevice;
+                const std::string culture = fromDevice.DeviceCultureName();
+                const desktop::IcuLibrary& icu = desktop::SharedIcuLibrary(desktop::IcuLibraryFileName());
+                const std::string id = icu.getDefault();
+                char tag[200];
+                UErrorCode status = U_ZERO_ERROR;
+                tag[icu.toLanguageTag(id.c_str(), tag, sizeof tag - 1, false, &status)] = '\0';
+                if (plain.has_value() != c.plain)
+                    fault += " plain: " + std::to_string(plain.has_value());
+                if (plain && (plain->culture != tag || plain->icuId != id))
+                    fault += " named " + plain->culture + " (" + plain->icuId + ") without ICU";
+                // A locale ICU names "und" is no culture: the device's is then American English.
+                const std::string expected = *tag && std::string(tag) != "und" ? tag : "en-US";
+                if (culture != expected)
+                    fault += " device culture " + culture + ", ICU's " + tag;
+                const desktop::IcuLocale named(culture);
+                const auto text = fromDevice.FormatDateTime(culture, t);
+                if (!text || text != named.FormatDateTime(culture, t))
+                    fault += " writes " + text.value_or("nothing") + " as " + culture;
+                else if (fromDevice.ParseDateTime(culture, *text) != floor<seconds>(t) ||
+                         named.ParseDateTime(culture, *text) != floor<seconds>(t))
+                    fault += " does not read back " + *text;
+                std::fputs(fault.c_str(), stderr);
+                std::exit(fault.empty() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << "LANG=" << lang;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(before, status);
+}
+
+// Without ICU's library no culture writes or reads a date, the device culture is "en-US", and the log
+// says once which file and why; a device named without ICU asks for nothing until a date is.
+TEST(IcuDateText, AMissingLibraryWritesAndReadsNothingAndSaysSoOnce) {
+    const std::string library = "libtessarin-no-such-icu.so.72";
+    std::vector<std::string> lines;
+    const auto log = [&lines](const std::string& line) { lines.push_back(line); };
+    const desktop::IcuLocale locale("de-DE", log, library);
+    EXPECT_EQ(locale.DeviceCultureName(), "de-DE");
+    EXPECT_TRUE(lines.empty());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(locale.FormatDateTime("de-DE", At(2026, 1, 1, 13, 5, 9)), std::nullopt);
+        EXPECT_EQ(locale.ParseDateTime("de-DE", "01.01.26 13:05:09"), std::nullopt);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Dates and cultures: " + library + " could not be loaded: ", 0), 0u) << lines[0];
+
+    setenv("LANG", "sr_RS@latin", 1);
+    std::vector<std::string> deviceLines;
+    const desktop::IcuLocale device([&deviceLines](const std::string& line) { deviceLines.push_back(line); },
+                                    library);
+    EXPECT_EQ(device.DeviceCultureName(), "en-US");
+    EXPECT_EQ(deviceLines.size(), 1u);
+
+    setenv("LANG", "de_DE.UTF-8", 1);
+    std::vector<std::string> plainLines;
+    desktop::IcuLocale plain([&plainLines](const std::string& line) { plainLines.push_back(line); }, library);
+    EXPECT_EQ(plain.DeviceCultureName(), "de-DE");
+    EXPECT_TRUE(plainLines.empty());
+    plain.PrepareReading("de-DE");
+    EXPECT_EQ(plain.ParseDateTime("de-DE", "01.01.26 13:05:09"), std::nullopt);
+    EXPECT_EQ(plainLines.size(), 1u);
+    unsetenv("LANG");
+}
+
+// The loader names the file and the first call it lacks; the game's own library has every call.
+TEST(IcuDateText, TheLoaderNamesWhatIsMissing) {
+    EXPECT_EQ(desktop::LoadIcuLibrary(desktop::IcuLibraryFileName()).error, "");
+    const desktop::IcuLibrary other = desktop::LoadIcuLibrary("libz.so.1");
+    EXPECT_EQ(other.error.rfind("Dates and cultures: libz.so.1 lacks a call: ", 0), 0u) << other.error;
+    const std::string firstCall = "uloc_getDefault_" + std::to_string(U_ICU_VERSION_MAJOR_NUM);
+    EXPECT_NE(other.error.find(firstCall), std::string::npos) << other.error;
+    EXPECT_EQ(other.dateOpen, nullptr);
+    EXPECT_EQ(other.getDefault, nullptr);
 }
 
 } // namespace
