@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "backends/desktop/IcuLocale.h"
@@ -62,6 +63,47 @@ TEST(RandomGiftDateText, AGiftWhoseDateDoesNotReadBackMakesNoFurtherGift) {
                              [](const std::string& l) { return l.rfind("ERROR", 0) == 0; }));
     // The timer goes on ticking.
     EXPECT_TRUE(gift->IsInvoking(&Tessarin::RandomGiftController::CheckForReward));
+}
+
+// ICU missing (an install fault): the saved gift's date reads as nothing and a new one cannot be
+// written, so the gift stops with the game's error, the log names the library once, and the saved
+// profile and culture are left exactly as they were.
+TEST(RandomGiftDateText, WithoutIcuTheSavedDateIsKept) {
+    const std::filesystem::path data = TESSARIN_DATA;
+    config::Settings settings = config::Settings::LoadDefaults(data / "settings.json");
+    const std::string saved = "{\"m_CoinCount\":0,\"m_UnclaimedGiftCoin\":6,"
+                              "\"m_LastRandomRewardDate\":\"1/1/26 11:50:00\u202fAM\"}";
+    platform::PreferenceMap prefs;
+    prefs.SetBool("FirstPlay", true);
+    prefs.SetBool("FirstRandomGift", true);
+    prefs.SetInt("CleanPreviousData", 1);
+    prefs.SetString("LastSavedCulture", "en-US");
+    prefs.SetString("Save", saved);
+    headless::ScriptedWallClock wall;
+    wall.Set(std::chrono::system_clock::from_time_t(1767268800)); // 2026-01-01
+    std::vector<std::string> localeLines;
+    desktop::IcuLocale locale(
+        "en-US", [&localeLines](const std::string& line) { localeLines.push_back(line); },
+        "libtessarin-no-such-icu.so.72");
+    headless::SilentAudio audio(data / "sfx");
+    platform::Services services;
+    services.prefs = &prefs;
+    services.wallClock = &wall;
+    services.locale = &locale;
+    app::GameSession session(app::SessionOptions{data, "1.0", 1}, settings, services, &audio);
+    engine::Engine& engine = session.GetEngine();
+    session.Launch(0);
+    for (int i = 0; i < 3; ++i)
+        engine.Frame(1 / 60.0, 1 / 60.0);
+
+    ASSERT_EQ(localeLines.size(), 1u);
+    EXPECT_NE(localeLines[0].find("libtessarin-no-such-icu.so.72 could not be loaded"), std::string::npos);
+    const auto& lines = engine.GetLog().Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("ERROR", 0) == 0 && l.find("cannot write a date") != std::string::npos;
+    }));
+    EXPECT_EQ(prefs.GetString("Save", ""), saved);
+    EXPECT_EQ(prefs.GetString("LastSavedCulture", ""), "en-US");
 }
 
 } // namespace
