@@ -101,37 +101,43 @@ TEST(IcuDateText, WhatIsNoDateOrNoCultureGivesNothing) {
 // extension included. Each case runs in a process of its own, as ICU reads the locale once.
 TEST(IcuDateText, TheDeviceCultureIsIcusDefaultLocale) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Under any variable but LANG, LANG names another culture, which the variable must override.
     const struct {
-        const char* lang; // null: unset
+        const char* variable;
+        const char* value; // null: unset
         bool plain;
-    } cases[] = {{nullptr, true},
-                 {"C", true},
-                 {"POSIX", true},
-                 {"C.UTF-8", true},
-                 {"en_US.UTF-8", true},
-                 {"de_DE.UTF-8", true},
-                 {"fr_FR", true},
-                 {"ja_JP.eucJP", true},
-                 {"zh_TW.UTF-8", true},
-                 {"ar_EG.UTF-8", true},
-                 {"th_TH.UTF-8", true},
-                 {"de", true},
-                 {"sr_RS@latin", false},
-                 {"iw_IL.UTF-8", false},
-                 {"en_UK", false},
-                 {"es_419", false},
-                 {"", false}};
+    } cases[] = {{"LANG", nullptr, true},
+                 {"LANG", "C", true},
+                 {"LANG", "POSIX", true},
+                 {"LANG", "C.UTF-8", true},
+                 {"LANG", "en_US.UTF-8", true},
+                 {"LANG", "de_DE.UTF-8", true},
+                 {"LANG", "fr_FR", true},
+                 {"LANG", "ja_JP.eucJP", true},
+                 {"LANG", "zh_TW.UTF-8", true},
+                 {"LANG", "ar_EG.UTF-8", true},
+                 {"LANG", "th_TH.UTF-8", true},
+                 {"LANG", "de", true},
+                 {"LC_ALL", "de_DE.UTF-8", true},
+                 {"LC_MESSAGES", "ja_JP.UTF-8", true},
+                 {"LC_ALL", "C", true},
+                 {"LANG", "sr_RS@latin", false},
+                 {"LANG", "iw_IL.UTF-8", false},
+                 {"LANG", "en_UK", false},
+                 {"LANG", "es_419", false},
+                 {"LANG", "", false},
+                 {"LC_ALL", "", false}};
     const LocalTime t = At(2026, 3, 29, 13, 5, 9);
     for (const auto& c : cases) {
-        const std::string lang = c.lang ? c.lang : "(unset)";
+        const std::string setting = std::string(c.variable) + "=" + (c.value ? c.value : "(unset)");
         EXPECT_EXIT(
             {
-                unsetenv("LC_ALL");
-                unsetenv("LC_MESSAGES");
-                if (c.lang)
-                    setenv("LANG", c.lang, 1);
-                else
-                    unsetenv("LANG");
+                for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+                    unsetenv(variable);
+                if (std::string(c.variable) != "LANG")
+                    setenv("LANG", "fr_FR.UTF-8", 1);
+                if (c.value)
+                    setenv(c.variable, c.value, 1);
                 std::string fault;
                 const std::optional<desktop::DeviceLocaleName> plain = desktop::PlainDeviceLocaleOfProcess();
                 const desktop::IcuLocale fromDevice;
@@ -160,7 +166,7 @@ TEST(IcuDateText, TheDeviceCultureIsIcusDefaultLocale) {
                 std::exit(fault.empty() ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
-            << "LANG=" << lang;
+            << setting;
     }
 }
 
