@@ -22,7 +22,7 @@ std::string Tag(const IcuLibrary& icu, const std::string& id) {
 
 // ICU's ID of a BCP 47 name, the whole name read; none for what is no culture name.
 std::optional<std::string> IdOfTag(const IcuLibrary& icu, const std::string& tag) {
-    char read[kNameCapacity], id[kNameCapacity], language[kNameCapacity];
+    char read[kNameCapacity], id[kNameCapacity];
     int32_t parsed = 0;
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = icu.forLanguageTag(tag.c_str(), read, kNameCapacity, &parsed, &status);
@@ -31,10 +31,14 @@ std::optional<std::string> IdOfTag(const IcuLibrary& icu, const std::string& tag
     length = icu.getName(read, id, kNameCapacity, &status);
     if (U_FAILURE(status) || length >= kNameCapacity)
         return std::nullopt;
-    const int32_t languageLength = icu.getLanguage(id, language, kNameCapacity, &status);
-    if (U_FAILURE(status) || languageLength == 0)
-        return std::nullopt;
     return std::string(id, static_cast<std::size_t>(length));
+}
+
+// A locale without a language is no culture.
+bool HasLanguage(const IcuLibrary& icu, const std::string& id) {
+    char language[kNameCapacity];
+    UErrorCode status = U_ZERO_ERROR;
+    return icu.getLanguage(id.c_str(), language, kNameCapacity, &status) > 0 && U_SUCCESS(status);
 }
 
 std::u16string PatternOf(const IcuLibrary& icu, UDateFormatStyle time, UDateFormatStyle date,
@@ -203,7 +207,7 @@ std::string IcuLocale::Canonical(const std::string& name) {
     if (!icu.error.empty())
         return {};
     const std::optional<std::string> id = IdOfTag(icu, name);
-    if (!id)
+    if (!id || !HasLanguage(icu, *id))
         return {};
     // A culture ICU has no data for is no culture of a device.
     const int32_t count = icu.countAvailable();
@@ -225,9 +229,9 @@ IcuLocale::GeneralFormats IcuLocale::MakeFormats(const std::string& culture) con
         formats.localeId = deviceId_;
     } else if (std::optional<std::string> id = IdOfTag(*icu, culture)) {
         formats.localeId = std::move(*id);
-    } else {
-        return formats;
     }
+    if (!HasLanguage(*icu, formats.localeId))
+        return formats;
     // ICU's long time pattern adds a zone, which a date text has not: the medium one ends at seconds.
     const std::u16string date = PatternOf(*icu, UDAT_NONE, UDAT_SHORT, formats.localeId);
     const std::u16string time = PatternOf(*icu, UDAT_MEDIUM, UDAT_NONE, formats.localeId);
