@@ -2,7 +2,7 @@
 # Checks what a build folder installs and packages, quickly enough for every CI run: the desktop entry
 # (desktop-file-validate), the AppStream metainfo (appstreamcli, offline), one version everywhere,
 # the installed game finding its data from an empty folder, the package's dependencies (libcurl's
-# among them) and the Debian package under lintian.
+# and ICU's among them) and the Debian package under lintian.
 # Lintian's errors fail the check; its warnings and notes are printed.
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build/gcc; configured as scripts/test.sh does)
 set -euo pipefail
@@ -55,10 +55,15 @@ case "$depends" in
 *libsdl2-2.0-0*) ;;
 *) echo "check-package: the package's dependencies were not read from the binary: '$depends'" >&2; exit 1 ;;
 esac
-# The game loads libcurl at its first request, where dpkg-shlibdeps cannot see it.
+# The game loads libcurl at its first request and ICU at its first date, where dpkg-shlibdeps cannot
+# see them.
 case "$depends" in
 *libcurl4*) ;;
 *) echo "check-package: the package does not depend on libcurl4: '$depends'" >&2; exit 1 ;;
+esac
+case "$depends" in
+*libicu[0-9]*) ;;
+*) echo "check-package: the package does not depend on ICU's library: '$depends'" >&2; exit 1 ;;
 esac
 lintian --fail-on error --display-info "$deb"
 echo "check-package: $(basename "$deb") has no lintian error; it depends on $depends"
