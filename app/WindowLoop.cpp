@@ -11,6 +11,7 @@
 #include "app/OverlayFingerprint.h"
 #include "backends/sdl/AdNetworkOverlay.h"
 #include "backends/sdl/BannerStrip.h"
+#include "backends/sdl/EventPumping.h"
 #include "backends/sdl/FrameLimiter.h"
 #include "backends/sdl/GameServicesOverlay.h"
 #include "backends/sdl/GamepadPolling.h"
@@ -29,13 +30,15 @@ constexpr const char* kFont = "DejaVuSans-Bold.ttf";
 
 // Hands the events since the last frame to the window, the overlays, the input and the game; true when
 // the player closed the window. Focus and visibility changes reach the game as pause and resume, and
-// make the scene draw its next frame whatever it holds. One pump a frame, then the queue is read
-// without pumping again (SDL_PollEvent would push and take a marker event to the same end).
-bool PumpEvents(sdl::Window& window, sdl::WindowState& state, sdl::OverlayInput& overlays,
-                sdl::InputMapper& input, engine::Engine& engine, sdl::SceneRenderer& scene, bool& paused) {
+// make the scene draw its next frame whatever it holds. At most one pump a frame (when one is due:
+// sdl::EventPumping), then the queue is read without pumping again (SDL_PollEvent would push and take
+// a marker event to the same end).
+bool PumpEvents(sdl::EventPumping& pumping, double now, sdl::Window& window, sdl::WindowState& state,
+                sdl::OverlayInput& overlays, sdl::InputMapper& input, engine::Engine& engine,
+                sdl::SceneRenderer& scene, bool& paused) {
     bool closed = false;
     SDL_Event event;
-    SDL_PumpEvents();
+    pumping.BeforeEvents(now);
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (event.type == SDL_QUIT) {
             closed = true;
@@ -90,6 +93,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
     });
     sdl::FrameLimiter limiter(renderer.vsync);
     sdl::GamepadPolling gamepads;
+    sdl::EventPumping pumping(window.Get());
     game.notifications->onActivated = [&window] {
         SDL_RestoreWindow(window.Get());
         SDL_RaiseWindow(window.Get());
@@ -147,11 +151,11 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         if (options.autoplay && !paused)
             autoplay.Step(engine);
         const bool wasPaused = paused;
-        gamepads.BeforeEvents(static_cast<double>(frameStart - loopStart) / frequency,
-                              input.OpenGamepads() > 0);
-        closing = PumpEvents(window, state, overlays, input, engine, scene, paused) || closing;
+        const double now = static_cast<double>(frameStart - loopStart) / frequency;
+        gamepads.BeforeEvents(now, input.OpenGamepads() > 0);
+        closing = PumpEvents(pumping, now, window, state, overlays, input, engine, scene, paused) || closing;
         game.notifications->SetInBackground(paused);
-        if (options.seconds > 0 && static_cast<double>(frameStart - loopStart) / frequency >= options.seconds)
+        if (options.seconds > 0 && now >= options.seconds)
             closing = true;
         // Closing tells the game it goes to the background first, as leaving a phone app does, so
         // it saves; that frame is the last.
@@ -161,8 +165,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
         }
         if (game.recorder && paused != wasPaused)
             game.recorder->Pause(paused);
-        const std::optional<BackgroundGate::Step> step =
-            gate.Next(static_cast<double>(frameStart - loopStart) / frequency, paused);
+        const std::optional<BackgroundGate::Step> step = gate.Next(now, paused);
         if (!step) {
             // The game stands still in the background; a window still on screen keeps its picture.
             // Reminders still come on the wall clock, and a click on one brings the window back.

@@ -26,6 +26,7 @@
 
 #include "app/HeadlessGame.h"
 #include "app/WindowApp.h"
+#include "backends/sdl/EventPumping.h"
 #include "backends/sdl/FillGeometry.h"
 #include "backends/sdl/FrameLimiter.h"
 #include "backends/sdl/InputMapper.h"
@@ -51,6 +52,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedXvfb.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/X11Messages.h"
 #include "tests/support/X11SizeHints.h"
 
 namespace {
@@ -1244,6 +1246,87 @@ TEST(SdlWindow, AWindowOpenedInFullscreenKeepsItsMinimumSizeForWhenItLeavesIt) {
     EXPECT_EQ(seen->minimum.x, sdl::WindowPlacement::MinWidth);
     EXPECT_EQ(seen->minimum.y, sdl::WindowPlacement::MinHeight);
     EXPECT_EQ(seen->kept, (sdl::WindowPlacement{600, 1000, false}));
+}
+
+// Whether a message sent to a window from another client reached its queue in the very next frame
+// while the window skipped the pumps it did not need: one sent while it stood idle, and one that came
+// while a present waited on the server (which reads it off the socket on the way to its reply).
+struct MessagesSeen {
+    bool opened = false, skippedPumps = false, whileIdle = false, duringPresent = false;
+};
+
+MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
+    MessagesSeen seen;
+    test_support::ScopedEnv displayEnv{"DISPLAY", display};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "x11"};
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
+    if (!libraries.Ok())
+        return seen;
+    sdl::Window window("test", sdl::WindowPlacement{});
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
+        SDL_CreateRenderer(window.Get(), -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
+    if (!renderer)
+        return seen;
+    window.Show();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    sdl::EventPumping pumping(window.Get());
+    seen.opened = true;
+    double now = 0;
+    bool found = false;
+    // A frame as the window's loop has it: the pump when due, then the queue read whole.
+    auto frame = [&](long wanted) {
+        now += 1.0 / 60;
+        const bool pumped = pumping.BeforeEvents(now);
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            found = test_support::IsClientMessage(event, wanted) || found;
+        return pumped;
+    };
+    // The window's own events come and go; then, idle, it pumps on SDL's period only. Each message
+    // goes just after such a pump, when no other would come before the next period.
+    auto untilPeriodicPump = [&] {
+        int skipped = 0;
+        for (int i = 0; i < 60; ++i) {
+            SDL_Delay(2);
+            if (!frame(0))
+                ++skipped;
+            else if (skipped > 0)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 30; ++i) {
+        SDL_Delay(5);
+        frame(0);
+    }
+    seen.skippedPumps = untilPeriodicPump();
+    found = false;
+    if (test_support::SendClientMessage(window.Get(), 1)) {
+        frame(1);
+        seen.whileIdle = found;
+    }
+    untilPeriodicPump();
+    found = false;
+    if (test_support::SendClientMessage(window.Get(), 2)) {
+        SDL_RenderClear(renderer.get());
+        SDL_RenderPresent(renderer.get());
+        frame(2);
+        seen.duringPresent = found;
+    }
+    return seen;
+}
+
+TEST(SdlEventPumping, AMessageFromTheServerReachesTheQueueInTheNextFrameBetweenSkippedPumps) {
+    test_support::ScopedXvfb server;
+    if (!server.Ok())
+        GTEST_SKIP() << "no Xvfb";
+    const std::optional<MessagesSeen> seen =
+        InChildProcess<MessagesSeen>([&] { return MessagesBetweenSkippedPumps(server.Display()); });
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(seen->opened);
+    EXPECT_TRUE(seen->skippedPumps);
+    EXPECT_TRUE(seen->whileIdle);
+    EXPECT_TRUE(seen->duringPresent);
 }
 
 TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
