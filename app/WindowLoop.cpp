@@ -203,7 +203,7 @@ int RunFrames(DesktopGame& game, sdl::Window& window, const sdl::WindowRenderer&
             stats.firstFrame = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
         if (closing || engine.QuitRequested())
             break;
-        limiter.Wait(engine.TargetFrameRate());
+        limiter.Wait(engine.TargetFrameRate(), &pumping);
     }
     engine.render = nullptr;
     game.attribution->onHandOff = nullptr;

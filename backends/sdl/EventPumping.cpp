@@ -2,6 +2,11 @@
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_syswm.h>
+#include <SDL2/SDL_timer.h>
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
 
 namespace sdl {
 
@@ -9,8 +14,11 @@ EventPumping::EventPumping(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         display_ = info.info.x11.display;
+        socket_ = ConnectionNumber(info.info.x11.display);
+        lastRead_ = LastKnownRequestProcessed(info.info.x11.display);
+    }
 #else
     (void)window;
 #endif
@@ -20,17 +28,51 @@ bool EventPumping::BeforeEvents(double now) {
     if (!Due(now, ServerQuiet()))
         return false;
     SDL_PumpEvents();
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display_)
+        lastRead_ = LastKnownRequestProcessed(static_cast<Display*>(display_));
+#endif
     return true;
 }
 
-bool EventPumping::ServerQuiet() const {
+bool EventPumping::ServerQuiet() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // Xlib's queue, then the connection's (where a reply's wait leaves what came before the reply),
-    // then one read of the socket: the events come into Xlib's queue, where the pump takes them.
-    return display_ && XEventsQueued(static_cast<Display*>(display_), QueuedAfterReading) == 0;
+    if (!display_)
+        return false;
+    auto* display = static_cast<Display*>(display_);
+    const bool watchedQuiet = watched_ && !heard_ && LastKnownRequestProcessed(display) == lastRead_;
+    watched_ = heard_ = false;
+    // Xlib's queue alone, or that, the connection's and one read of the socket (the events come into
+    // Xlib's queue, where the pump takes them).
+    const bool quiet = watchedQuiet ? QLength(display) == 0 : XEventsQueued(display, QueuedAfterReading) == 0;
+    lastRead_ = LastKnownRequestProcessed(display);
+    return quiet;
 #else
     return false;
 #endif
+}
+
+void EventPumping::Sleep(uint64_t nanoseconds) {
+    if (socket_ < 0) {
+        SDL_Delay(static_cast<Uint32>(nanoseconds / 1000000));
+        return;
+    }
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const uint64_t end = static_cast<uint64_t>(deadline.tv_nsec) + nanoseconds;
+    deadline.tv_sec += static_cast<time_t>(end / 1000000000);
+    deadline.tv_nsec = static_cast<long>(end % 1000000000);
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
+                           static_cast<long>(nanoseconds % 1000000000)};
+    pollfd connection{socket_, POLLIN, 0};
+    watched_ = true;
+    if (ppoll(&connection, 1, &timeout, nullptr) == 0)
+        return;
+    // Something came (or a signal, or the connection broke: the pump shows SDL either): the next frame
+    // pumps, and the rest of the sleep no longer watches.
+    heard_ = true;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 bool EventPumping::Due(double now, bool serverQuiet) {

@@ -1,12 +1,19 @@
 #pragma once
 // When the window pumps SDL's events. Under X11 a pump reads the server's socket, flushes what is
 // queued for it and runs SDL's own timers: with nothing sent by the server, that is a good part of an
-// idle frame. So the window pumps when the server has sent an event (in Xlib's queue, in the
-// connection's, where waiting for a present's reply leaves what came before it, or on the socket), every
-// frame for a while after one came (SDL hands a focus change over 200 ms after it arrives), and at least
-// every PumpEvery (SDL's signals, the screensaver's tick); SDL's queue itself is read every frame, for
-// what other threads push. Without an X connection (other drivers) every frame pumps.
+// idle frame. So the window pumps when the server has sent an event, every frame for a while after one
+// came (SDL hands a focus change over 200 ms after it arrives), and at least every PumpEvery (SDL's
+// signals, the screensaver's tick); SDL's queue itself is read every frame, for what other threads
+// push. Without an X connection (other drivers) every frame pumps.
+//
+// Whether the server sent anything is mostly known from the frame's sleep, which waits on the
+// connection's socket: a sleep that saw nothing, in a frame where Xlib read no reply, leaves only
+// Xlib's queue to look at. Otherwise (a present waits for a reply, and what came before it is read off
+// the socket on the way, where the sleep after it no longer sees it) Xlib looks in its queue, the
+// connection's and the socket.
 #include <SDL2/SDL_video.h>
+
+#include <cstdint>
 
 namespace sdl {
 
@@ -18,18 +25,27 @@ public:
     // Once a frame, before the queue is read; now: seconds on a steady clock. True when it pumped.
     bool BeforeEvents(double now);
 
-    // Whether a pump is due, and if so it counts as done. serverQuiet: nothing to read from the
-    // server (always false without a connection to look at).
+    // Whether the frame's sleep can watch the X connection.
+    bool Watches() const { return socket_ >= 0; }
+
+    // Sleeps that long, watching the X connection (when Watches()) until something comes from it.
+    void Sleep(uint64_t nanoseconds);
+
+    // Whether a pump is due, and if so it counts as done. serverQuiet: nothing sent by the server.
     bool Due(double now, bool serverQuiet);
 
-    // Whether the X server has sent no event; false without an X connection.
-    bool ServerQuiet() const;
+    // Whether the X server has sent no event since the last look; false without an X connection.
+    bool ServerQuiet();
 
     static constexpr double PumpEvery = 0.125;
     static constexpr double KeepPumpingAfterServer = 0.25;
 
 private:
     void* display_ = nullptr; // Xlib's Display, kept opaque so that Xlib's macros stay in the .cpp
+    int socket_ = -1;
+    bool watched_ = false;       // a sleep watched the socket since the last look
+    bool heard_ = false;         // and something came, or it was interrupted
+    unsigned long lastRead_ = 0; // the request Xlib had last read a reply or event for
     double lastPump_ = -1;
     double lastFromServer_ = -1;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "backends/sdl/EventPumping.h"
+
 namespace sdl {
 
 // Holds the loop to the game's target frame rate by sleeping until each frame is due (absolute
@@ -12,8 +14,9 @@ class FrameLimiter {
 public:
     explicit FrameLimiter(bool vsync) : vsync_(vsync) {}
 
-    // Call once a frame, after presenting. A target of 0 or less means 60.
-    void Wait(int targetFps);
+    // Call once a frame, after presenting. A target of 0 or less means 60. With watching, the sleep
+    // watches the window's X connection meanwhile (to the nanosecond rather than the millisecond).
+    void Wait(int targetFps, EventPumping* watching = nullptr);
 
     static constexpr int MaxFps = 240;
 

@@ -36,9 +36,13 @@ TEST(EventPumping, PumpsWhenTheServerSentSomethingAndForAWhileAfterElseAFewTimes
     EXPECT_EQ(PumpsInASecond(pumping, 13, false), 60);
 }
 
-TEST(EventPumping, WithoutAnXConnectionTheServerIsNeverTakenForQuiet) {
-    const sdl::EventPumping pumping(nullptr);
+TEST(EventPumping, WithoutAnXConnectionEveryFramePumpsAndTheSleepIsAPlainOne) {
+    sdl::EventPumping pumping(nullptr);
+    EXPECT_FALSE(pumping.Watches());
+    pumping.Sleep(1000000);
     EXPECT_FALSE(pumping.ServerQuiet());
+    EXPECT_TRUE(pumping.BeforeEvents(1));
+    EXPECT_TRUE(pumping.BeforeEvents(1 + kFrame));
 }
 
 } // namespace

@@ -1248,11 +1248,12 @@ TEST(SdlWindow, AWindowOpenedInFullscreenKeepsItsMinimumSizeForWhenItLeavesIt) {
     EXPECT_EQ(seen->kept, (sdl::WindowPlacement{600, 1000, false}));
 }
 
-// Whether a message sent to a window from another client reached its queue in the very next frame
-// while the window skipped the pumps it did not need: one sent while it stood idle, and one that came
-// while a present waited on the server (which reads it off the socket on the way to its reply).
+// Whether a message sent to a window from another client reached its queue in the next frame while
+// the window skipped the pumps it did not need, its frames sleeping on the connection as the window's
+// do: one sent during a frame, and one that came while a present waited on the server (which reads it
+// off the socket on the way to its reply, so the sleep after it sees nothing).
 struct MessagesSeen {
-    bool opened = false, skippedPumps = false, whileIdle = false, duringPresent = false;
+    bool opened = false, skippedPumps = false, duringFrame = false, duringPresent = false;
 };
 
 MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
@@ -1270,11 +1271,15 @@ MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
     window.Show();
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     sdl::EventPumping pumping(window.Get());
+    if (!pumping.Watches())
+        return seen;
     seen.opened = true;
     double now = 0;
     bool found = false;
-    // A frame as the window's loop has it: the pump when due, then the queue read whole.
+    // A frame as the window's loop has it: the sleep before it, the pump when due, then the queue
+    // read whole.
     auto frame = [&](long wanted) {
+        pumping.Sleep(2000000);
         now += 1.0 / 60;
         const bool pumped = pumping.BeforeEvents(now);
         SDL_Event event;
@@ -1287,7 +1292,6 @@ MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
     auto untilPeriodicPump = [&] {
         int skipped = 0;
         for (int i = 0; i < 60; ++i) {
-            SDL_Delay(2);
             if (!frame(0))
                 ++skipped;
             else if (skipped > 0)
@@ -1303,7 +1307,7 @@ MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
     found = false;
     if (test_support::SendClientMessage(window.Get(), 1)) {
         frame(1);
-        seen.whileIdle = found;
+        seen.duringFrame = found;
     }
     untilPeriodicPump();
     found = false;
@@ -1325,7 +1329,7 @@ TEST(SdlEventPumping, AMessageFromTheServerReachesTheQueueInTheNextFrameBetweenS
     ASSERT_TRUE(seen);
     ASSERT_TRUE(seen->opened);
     EXPECT_TRUE(seen->skippedPumps);
-    EXPECT_TRUE(seen->whileIdle);
+    EXPECT_TRUE(seen->duringFrame);
     EXPECT_TRUE(seen->duringPresent);
 }
 
