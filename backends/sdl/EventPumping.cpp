@@ -17,7 +17,6 @@ EventPumping::EventPumping(SDL_Window* window) {
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         display_ = info.info.x11.display;
         socket_ = ConnectionNumber(info.info.x11.display);
-        lastRead_ = LastKnownRequestProcessed(info.info.x11.display);
     }
 #else
     (void)window;
@@ -28,10 +27,6 @@ bool EventPumping::BeforeEvents(double now) {
     if (!Due(now, ServerQuiet()))
         return false;
     SDL_PumpEvents();
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (display_)
-        lastRead_ = LastKnownRequestProcessed(static_cast<Display*>(display_));
-#endif
     return true;
 }
 
@@ -40,13 +35,11 @@ bool EventPumping::ServerQuiet() {
     if (!display_)
         return false;
     auto* display = static_cast<Display*>(display_);
-    const bool watchedQuiet = watched_ && !heard_ && LastKnownRequestProcessed(display) == lastRead_;
+    const bool watchedQuiet = watched_ && !heard_;
     watched_ = heard_ = false;
     // Xlib's queue alone, or that, the connection's and one read of the socket (the events come into
     // Xlib's queue, where the pump takes them).
-    const bool quiet = watchedQuiet ? QLength(display) == 0 : XEventsQueued(display, QueuedAfterReading) == 0;
-    lastRead_ = LastKnownRequestProcessed(display);
-    return quiet;
+    return watchedQuiet ? QLength(display) == 0 : XEventsQueued(display, QueuedAfterReading) == 0;
 #else
     return false;
 #endif

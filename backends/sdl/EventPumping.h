@@ -7,10 +7,10 @@
 // push. Without an X connection (other drivers) every frame pumps.
 //
 // Whether the server sent anything is mostly known from the frame's sleep, which waits on the
-// connection's socket: a sleep that saw nothing, in a frame where Xlib read no reply, leaves only
-// Xlib's queue to look at. Otherwise (a present waits for a reply, and what came before it is read off
-// the socket on the way, where the sleep after it no longer sees it) Xlib looks in its queue, the
-// connection's and the socket.
+// connection's socket: after a sleep that saw nothing, only Xlib's queue is left to look at (a
+// present's wait for its reply reads what came before the reply off the socket, where the sleep no
+// longer sees it, and Xlib puts those events in its queue before it returns). Without such a sleep
+// Xlib looks in its queue, the connection's and the socket.
 #include <SDL2/SDL_video.h>
 
 #include <cstdint>
@@ -43,9 +43,8 @@ public:
 private:
     void* display_ = nullptr; // Xlib's Display, kept opaque so that Xlib's macros stay in the .cpp
     int socket_ = -1;
-    bool watched_ = false;       // a sleep watched the socket since the last look
-    bool heard_ = false;         // and something came, or it was interrupted
-    unsigned long lastRead_ = 0; // the request Xlib had last read a reply or event for
+    bool watched_ = false; // a sleep watched the socket since the last look
+    bool heard_ = false;   // and something came, or it was interrupted
     double lastPump_ = -1;
     double lastFromServer_ = -1;
 };
