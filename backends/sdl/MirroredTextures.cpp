@@ -33,6 +33,13 @@ SDL_Texture* MirroredTextures::Get(SDL_Texture* texture, int flip) {
     return mirrored;
 }
 
+bool MirroredTextures::MadeFrom(const SDL_Texture* texture) const {
+    for (const Entry& entry : entries_)
+        if (entry.source == texture)
+            return true;
+    return false;
+}
+
 void MirroredTextures::Clear() {
     for (const Entry& entry : entries_)
         SDL_DestroyTexture(entry.mirrored);

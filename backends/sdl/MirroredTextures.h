@@ -20,6 +20,8 @@ public:
     SDL_Texture* Get(SDL_Texture* texture, int flip);
     // Forgets them all, when a texture they were made from may be gone.
     void Clear();
+    // Whether a copy of texture is held.
+    bool MadeFrom(const SDL_Texture* texture) const;
 
 private:
     struct Entry {

@@ -109,14 +109,30 @@ PictureCache::~PictureCache() {
         loadingImage_.join();
     for (auto& [name, entry] : entries_)
         for (auto& v : entry.variants)
-            SDL_DestroyTexture(v.sprite.texture);
+            if (v.sprite.texture)
+                SDL_DestroyTexture(v.sprite.texture);
 }
 
 size_t PictureCache::TextureCount() const {
     size_t count = 0;
     for (const auto& [name, entry] : entries_)
-        count += entry.variants.size();
+        count += static_cast<size_t>(std::count_if(entry.variants.begin(), entry.variants.end(),
+                                                   [](const Variant& v) { return v.sprite.texture; }));
     return count;
+}
+
+bool PictureCache::LetGo(SDL_Texture* texture) {
+    if (!texture)
+        return false;
+    for (auto& [name, entry] : entries_)
+        for (auto& v : entry.variants)
+            if (v.sprite.texture == texture) {
+                Free(v);
+                v.sprite.texture = nullptr;
+                ++letGo_;
+                return true;
+            }
+    return false;
 }
 
 void PictureCache::Report(Entry& entry, std::string_view file, const std::string& problem) {
@@ -201,6 +217,8 @@ void PictureCache::Store(RasterJob& job) {
 }
 
 void PictureCache::Free(Variant& variant) {
+    if (!variant.sprite.texture)
+        return;
     SDL_DestroyTexture(variant.sprite.texture);
     ++freed_;
 }
@@ -219,7 +237,7 @@ void PictureCache::MakeRoom(Entry& entry, Look look, int64_t pixels) {
         int64_t together = pixels;
         auto victim = entry.variants.end();
         for (auto it = entry.variants.begin(); it != entry.variants.end(); ++it)
-            if (it->look == look) {
+            if (it->look == look && it->sprite.texture) {
                 ++sameLook;
                 together += int64_t{it->sprite.width} * it->sprite.height;
                 if (it->lastUsed != frame_ &&
@@ -265,6 +283,11 @@ PictureCache::Variant* PictureCache::Add(Entry& entry, Look look, const Sprite& 
     SDL_SetTextureScaleMode(sprite.texture, scaleMode_);
 
     MakeRoom(entry, look, int64_t{sprite.width} * sprite.height);
+    // The size let go, if it was, is this one now.
+    std::erase_if(entry.variants, [&](const Variant& v) {
+        return !v.sprite.texture && v.look == look && v.sprite.width == sprite.width &&
+               v.sprite.height == sprite.height;
+    });
     entry.variants.push_back({sprite, look, frame_, view_});
     return &entry.variants.back();
 }
@@ -275,7 +298,7 @@ const Sprite* PictureCache::Get(std::string_view file, Look look, int width, int
 }
 
 const Sprite* PictureCache::Get(engine::DrawHandle& handle, std::string_view file, Look look, int width,
-                                int height) {
+                                int height, bool held) {
     if (file.empty() || width < 1 || height < 1)
         return nullptr;
     width = std::min(width, maxWidth_);
@@ -298,14 +321,15 @@ const Sprite* PictureCache::Get(engine::DrawHandle& handle, std::string_view fil
     Variant* nearest = nullptr;
     double distance = 0;
     for (auto& v : entry.variants) {
-        if (v.look != look)
+        if (v.look != look || (!v.sprite.texture && !held))
             continue;
         if (v.sprite.width == width && v.sprite.height == height) {
             v.lastUsed = frame_;
             return &v.sprite;
         }
         double d = SizeDistance(v.sprite, width, height);
-        if (!nearest || d < distance) {
+        // A size let go stands in for no other.
+        if (v.sprite.texture && (!nearest || d < distance)) {
             nearest = &v;
             distance = d;
         }

@@ -67,7 +67,13 @@ public:
     const Sprite* Get(std::string_view file, Look look, int width, int height);
     // The same for a picture asked for every frame: handle (the caller's, at first empty) finds its
     // entry again while it is this cache's and for this file, instead of looking the name up.
-    const Sprite* Get(engine::DrawHandle& handle, std::string_view file, Look look, int width, int height);
+    // held: the caller draws this one from a copy it holds (the scene's still layer), so a size let go
+    // is given back as it was, without a texture; else a size let go is made again, as one never made.
+    const Sprite* Get(engine::DrawHandle& handle, std::string_view file, Look look, int width, int height,
+                      bool held = false);
+    // Frees a size's texture once the caller holds a copy of what it shows: the size stays known, without
+    // a texture, for Get(held); false when texture is not one of this cache's pictures.
+    bool LetGo(SDL_Texture* texture);
     void BeginBatch() { batching_ = true; }
     void FinishBatch();
     // Once a frame, after drawing: ages the sizes and frees those long unused.
@@ -80,6 +86,8 @@ public:
     // frame that made or freed none draws with the textures it noted.
     uint64_t Made() const { return made_; }
     uint64_t Freed() const { return freed_; }
+    // Of those, the textures let go (LetGo): nothing was made from them but the caller's copy.
+    uint64_t LetGoCount() const { return letGo_; }
     // Answers so far that gave another size than the one asked for (the nearest one made, while the
     // size asked for settles or is made): a later frame asking the same may get another picture.
     uint64_t StandIns() const { return standIns_; }
@@ -92,7 +100,7 @@ public:
 
 private:
     struct Variant {
-        Sprite sprite;
+        Sprite sprite; // its texture null once let go
         Look look = Look::Normal;
         uint64_t lastUsed = 0;
         uint64_t view = 0; // the scale it was made for
@@ -148,6 +156,7 @@ private:
     uint64_t frame_ = 1;
     uint64_t made_ = 0;
     uint64_t freed_ = 0;
+    uint64_t letGo_ = 0;
     uint64_t standIns_ = 0;
     uint64_t view_ = 0;
     const uint64_t serial_; // this cache's number, for the handles it gives

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "backends/sdl/FillGeometry.h"
 #include "engine/GameObject.h"
@@ -128,34 +129,27 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
         bounds_ = lastBounds_;
         ++framesOnList_;
     }
-    if (reading == Reading::Changed || (reading == Reading::SomeObjects && !NoteChangedObjects())) {
-        keepsList_ = false;
-        ++listsNoted_;
-        const uint64_t before = pictures_.Made() + pictures_.Freed();
-        uint64_t standIns = StandIns();
-        pictures_.BeginBatch();
-        NoteRoots(world);
-        pictures_.FinishBatch();
-        if (pictures_.Made() + pictures_.Freed() != before) {
-            const uint64_t freed = pictures_.Freed();
-            standIns = StandIns();
-            NoteRoots(world);
-            if (pictures_.Freed() != freed) {
-                // A picture made while noting again freed a size noted before it: this frame's steps may
-                // name a texture that is gone. Nothing is drawn; the next frame draws whole.
-                drawnValid_ = false;
-                turned_.Advance();
-                pictures_.EndFrame();
-                texts_.EndFrame();
-                return false;
-            }
+    bool whole = reading == Reading::Changed || (reading == Reading::SomeObjects && !NoteChangedObjects());
+    // Pictures let go under the layer are drawn from it only: when it no longer holds the list's bottom
+    // (a part of it changed), the list is noted again with them made again.
+    if (!whole && lettingGo_ > 0 && !LayerHolds())
+        whole = true;
+    if (whole) {
+        layerServes_ = layer_ && layerWidth_ == box_.width && layerHeight_ == box_.height ? layerCount_ : 0;
+        bool noted = NoteWhole(world);
+        if (noted && lettingGo_ > 0 && !LayerHolds()) {
+            layerServes_ = 0;
+            noted = NoteWhole(world);
         }
-        keepsList_ = !inFlight_ && StandIns() == standIns;
-        notedWorld_ = &world;
-        notedShape_ = world.Shape();
-        notedSetting_ = PrefixFingerprint(0);
-        notedCaches_ = CacheCounts();
-        framesOnList_ = 0;
+        if (!noted) {
+            // A picture made while noting again freed a size noted before it: this frame's steps may
+            // name a texture that is gone. Nothing is drawn; the next frame draws whole.
+            drawnValid_ = false;
+            turned_.Advance();
+            pictures_.EndFrame();
+            texts_.EndFrame();
+            return false;
+        }
     }
     const auto unlike = std::mismatch(items_.begin(), items_.end(), lastItems_.begin(), lastItems_.end());
     const auto shared = static_cast<size_t>(unlike.first - items_.begin());
@@ -172,8 +166,7 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
     if (!unchanged) {
         // The layer holds the items that have stood still for a few frames; one alone (a background) is
         // no cheaper copied from it than drawn.
-        bool layered = layer_ && layerWidth_ == box_.width && layerHeight_ == box_.height &&
-                       layerCount_ <= items_.size() && PrefixFingerprint(layerCount_) == layerPrint_;
+        bool layered = LayerHolds();
         Parts parts;
         bool patch =
             keepsPixels_ && drawnValid_ && setting.Value() == drawnSetting_ && ChangedParts(shared, parts);
@@ -184,10 +177,24 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
             layer_ = nullptr;
             layerCount_ = 0;
         }
-        if (still >= 2 && still > (layered ? layerCount_ : 0))
-            if (SDL_Texture* layer = Layer(box_.width, box_.height)) {
+        // Where the target keeps its pixels the still part is drawn there first and read back into the
+        // layer once the pictures under it are let go, so that those and the layer are not held at once.
+        size_t readBack = 0;
+        if (still >= 2 && still > (layered ? layerCount_ : 0)) {
+            if (!layered && keepsPixels_ && OutputIsBox()) {
+                readBack = still;
+                patch = false;
+            } else if (SDL_Texture* layer = Layer(box_.width, box_.height)) {
                 SDL_SetRenderTarget(renderer_, layer);
-                DrawItems(0, still);
+                if (layered) {
+                    // Drawn on over what it holds, the same as drawing it all again, and without the
+                    // pictures let go under it.
+                    SDL_RenderSetClipRect(renderer_, &area_);
+                    DrawSteps(layerCount_, still);
+                    SDL_RenderSetClipRect(renderer_, nullptr);
+                } else {
+                    DrawItems(0, still);
+                }
                 SDL_SetRenderTarget(renderer_, nullptr);
                 layerCount_ = still;
                 layerPrint_ = PrefixFingerprint(still);
@@ -195,6 +202,7 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
                 patch = false;
                 ++layersComposed_;
             }
+        }
         if (!patch) {
             // All of the part of the output the layer was composed for (all of it, unless the window on
             // the screen is smaller than the renderer holds).
@@ -217,7 +225,14 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
                 SDL_RenderSetClipRect(renderer_, &inside);
                 patching_ = patch;
                 patch_ = inside;
-                DrawSteps(layered ? layerCount_ : 0, steps_.size());
+                size_t from = layered ? layerCount_ : 0;
+                if (readBack > 0) {
+                    DrawSteps(0, readBack);
+                    layered = ReadBackLayer(readBack);
+                    SDL_RenderSetClipRect(renderer_, &inside);
+                    from = readBack;
+                }
+                DrawSteps(from, steps_.size());
                 patching_ = false;
             }
             SDL_RenderSetClipRect(renderer_, patch ? &target : nullptr);
@@ -228,11 +243,96 @@ bool SceneRenderer::Draw(const engine::World& world, const Letterbox& box, const
         }
         drawnSetting_ = setting.Value();
         drawnValid_ = true;
+        if (layered && readBack == 0)
+            LetGoUnderLayer();
     }
     turned_.Advance();
     pictures_.EndFrame();
     texts_.EndFrame();
     return !unchanged;
+}
+
+bool SceneRenderer::NoteWhole(const engine::World& world) {
+    keepsList_ = false;
+    ++listsNoted_;
+    const uint64_t before = pictures_.Made() + pictures_.Freed();
+    uint64_t standIns = StandIns();
+    pictures_.BeginBatch();
+    NoteRoots(world);
+    pictures_.FinishBatch();
+    if (pictures_.Made() + pictures_.Freed() != before) {
+        const uint64_t freed = pictures_.Freed();
+        standIns = StandIns();
+        NoteRoots(world);
+        if (pictures_.Freed() != freed)
+            return false;
+    }
+    keepsList_ = !inFlight_ && StandIns() == standIns;
+    notedWorld_ = &world;
+    notedShape_ = world.Shape();
+    notedSetting_ = PrefixFingerprint(0);
+    notedCaches_ = CacheCounts();
+    framesOnList_ = 0;
+    return true;
+}
+
+bool SceneRenderer::OutputIsBox() const {
+    int width = 0, height = 0;
+    return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width == box_.width &&
+           height == box_.height;
+}
+
+bool SceneRenderer::ReadBackLayer(size_t still) {
+    layerCount_ = still;
+    LetGoUnderLayer();
+    SDL_Texture* layer = Layer(box_.width, box_.height);
+    if (!layer)
+        return false;
+    Uint32 format = 0;
+    SDL_QueryTexture(layer, &format, nullptr, nullptr, nullptr);
+    // A few rows at a time, so no copy of the whole target is held beside it.
+    constexpr int kRows = 32;
+    const int pitch = box_.width * SDL_BYTESPERPIXEL(format);
+    std::vector<Uint8> rows(static_cast<size_t>(pitch) * kRows);
+    for (int top = 0; top < box_.height; top += kRows) {
+        const SDL_Rect part{0, top, box_.width, std::min(kRows, box_.height - top)};
+        if (SDL_RenderReadPixels(renderer_, &part, format, rows.data(), pitch) != 0 ||
+            SDL_UpdateTexture(layer, &part, rows.data(), pitch) != 0) {
+            SDL_DestroyTexture(std::exchange(layer_, nullptr));
+            layerCount_ = 0;
+            return false;
+        }
+    }
+    layerCount_ = still;
+    layerPrint_ = PrefixFingerprint(still);
+    ++layersComposed_;
+    return true;
+}
+
+bool SceneRenderer::LayerHolds() const {
+    return layer_ && layerWidth_ == box_.width && layerHeight_ == box_.height &&
+           layerCount_ <= items_.size() && PrefixFingerprint(layerCount_) == layerPrint_;
+}
+
+void SceneRenderer::LetGoUnderLayer() {
+    for (size_t i = 0; i < layerCount_; ++i) {
+        Step& step = steps_[i];
+        if (step.kind != StepKind::Copy || !step.texture || mirrored_.MadeFrom(step.texture) ||
+            turned_.MadeFrom(step.texture))
+            continue;
+        bool drawnAbove = false;
+        for (size_t j = layerCount_; j < steps_.size() && !drawnAbove; ++j)
+            drawnAbove = steps_[j].texture == step.texture;
+        SDL_Texture* texture = step.texture;
+        if (drawnAbove || !pictures_.LetGo(texture))
+            continue;
+        // Every step under the layer that drew it (a picture drawn twice there) now draws from the layer.
+        for (size_t j = i; j < layerCount_; ++j)
+            if (steps_[j].texture == texture) {
+                steps_[j].texture = nullptr;
+                ++lettingGo_;
+            }
+    }
 }
 
 bool SceneRenderer::ChangedParts(size_t shared, Parts& parts) const {
@@ -310,6 +410,7 @@ void SceneRenderer::DrawSteps(size_t from, size_t until) {
 }
 
 void SceneRenderer::NoteRoots(const engine::World& world) {
+    lettingGo_ = 0;
     items_.clear();
     bounds_.clear();
     steps_.clear();
@@ -584,8 +685,17 @@ void SceneRenderer::NoteImage(const engine::Image& image, const Placement& place
     Look look = LookOf(image);
     const Sprite* sprite = nullptr;
     if (!image.picture.name.empty()) {
-        sprite = pictures_.Get(image.drawn, image.picture.name, look, std::max(1, Pixels(at.w)),
-                               std::max(1, Pixels(at.h)));
+        const int width = std::max(1, Pixels(at.w)), height = std::max(1, Pixels(at.h));
+        sprite =
+            pictures_.Get(image.drawn, image.picture.name, look, width, height, items_.size() < layerServes_);
+        if (sprite && !sprite->texture) {
+            // Let go under the layer, which draws it only as it was composed: a plain copy.
+            if (at.angle == 0 && !at.flipX && !at.flipY &&
+                !(image.fillMethod == engine::FillMethod::Radial && fill < 1))
+                ++lettingGo_;
+            else
+                sprite = pictures_.Get(image.drawn, image.picture.name, look, width, height);
+        }
         if (!sprite)
             return;
     }
@@ -652,7 +762,9 @@ void SceneRenderer::NoteQuad(const Sprite* sprite, const Placement& at, float u0
             if (at.flipY)
                 step.core.y = sprite->height - step.core.y - step.core.h;
         }
-        Note(step, Around(dst), straight, src, dst, colour, sprite->opaque);
+        // What the texture shows and how it is flipped, not its address: a picture let go under the layer
+        // is noted without one, and is the same item.
+        Note(step, Around(dst), flip, src, dst, colour, sprite->opaque);
         return;
     }
     SDL_FRect dst{at.cx + (du0 - 0.5f) * at.w, at.cy + (dv0 - 0.5f) * at.h, (du1 - du0) * at.w,
@@ -799,11 +911,13 @@ bool SceneRenderer::NoteTurned(const Sprite& sprite, const Placement& at, SDL_Co
 }
 
 void SceneRenderer::ForgetFreedCopies() {
-    if (pictures_.Freed() == copiesFreed_)
+    // Pictures let go had no copies made from them.
+    const uint64_t freed = pictures_.Freed() - pictures_.LetGoCount();
+    if (freed == copiesFreed_)
         return;
     mirrored_.Clear();
     turned_.Clear();
-    copiesFreed_ = pictures_.Freed();
+    copiesFreed_ = freed;
 }
 
 void SceneRenderer::NoteRadial(const Sprite* sprite, const Placement& at, float fill, SDL_Color colour) {

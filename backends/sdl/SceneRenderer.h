@@ -85,6 +85,7 @@ public:
     bool HoldsLayer() const { return layer_ != nullptr; }
     // The labels' texts, for what the window draws over the scene in the same font.
     TextCache& Texts() { return texts_; }
+    const PictureCache& Pictures() const { return pictures_; }
 
 private:
     struct Placement {
@@ -169,6 +170,19 @@ private:
     void DrawSteps(size_t from, size_t until);
     // The same into a cleared target, clipped to the view.
     void DrawItems(size_t from, size_t until);
+    // Notes the whole tree, its new pictures made together; false when making one freed a texture the
+    // list names.
+    bool NoteWhole(const engine::World& world);
+    // Whether the layer holds this list's bottom items as they were composed, for this target.
+    bool LayerHolds() const;
+    // Whether the renderer's output is the target's size, all of it read back as the layer.
+    bool OutputIsBox() const;
+    // Makes the layer from the first still items as drawn in the target, after letting go the pictures
+    // under them; false when it could not be made.
+    bool ReadBackLayer(size_t still);
+    // Frees the pictures drawn only under the layer (the background): it is what shows them now. A
+    // part of it that changes, a new size, brings them back as a first frame makes its pictures.
+    void LetGoUnderLayer();
     // The composed layer for a width x height target; null when the renderer cannot draw into one.
     SDL_Texture* Layer(int width, int height);
     // Adds an item to the frame's list: its fingerprint (what the texture shows, the step's kind and
@@ -237,6 +251,10 @@ private:
     size_t layerCount_ = 0;   // items composed in it
     uint64_t layerPrint_ = 0; // PrefixFingerprint(layerCount_) when it was composed
     bool layerFailed_ = false;
+    // Items the noting may take from the layer (pictures let go given without a texture), and how many
+    // of the list's steps are such, drawn from the layer only.
+    size_t layerServes_ = 0;
+    size_t lettingGo_ = 0;
     uint64_t layersComposed_ = 0;
 };
 

@@ -160,6 +160,13 @@ bool TurnedTextures::Finish(Entry& entry) {
     return true;
 }
 
+bool TurnedTextures::MadeFrom(const SDL_Texture* texture) const {
+    for (const Entry& entry : entries_)
+        if (entry.source == texture)
+            return true;
+    return false;
+}
+
 void TurnedTextures::Clear() {
     for (const Entry& entry : entries_)
         for (SDL_Texture* texture : {entry.turns, entry.cell})

@@ -40,6 +40,8 @@ public:
     void Advance();
     // Forgets them all, when a texture they were made from may be gone.
     void Clear();
+    // Whether turns of texture are held or being made.
+    bool MadeFrom(const SDL_Texture* texture) const;
 
 private:
     struct Entry {

@@ -283,9 +283,15 @@ TEST_F(SceneFrameSkip, AStandingScreenKeepsItsListAndItsTextures) {
 }
 
 // An object that stays in place but turns or grows (an icon's twitch) has its own items noted again in
-// their place, without a walk of the tree; the frame is drawn as a new renderer draws it.
+// their place, without a walk of the tree; the frame is drawn as a new renderer draws it. The post lies
+// in the layer, which let go of the pictures under it: its first turn notes the tree to make them again,
+// and the next one notes it once more as the layer composed under the post lets them go again.
 TEST_F(SceneFrameSkip, AnObjectTurningInPlaceIsNotedAlone) {
     ASSERT_FALSE(Draw());
+    for (float angle : {1.f, 2.f}) {
+        game.Object("Makivara").rotation = angle;
+        ASSERT_TRUE(Draw());
+    }
     const uint64_t noted = scene.ListsNoted();
     for (float angle : {4.f, 9.f, -6.f}) {
         game.Object("Makivara").rotation = angle;
@@ -414,6 +420,45 @@ TEST_F(SceneFrameSkip, AMovedStillPartLetsItsLayerGoUntilItIsComposedAgain) {
     EXPECT_EQ(scene.LayersComposed(), composed + 1);
 
     EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
+}
+
+// Once the layer is composed, the pictures drawn only under it (the background, the gate, the post) are
+// let go: the layer shows them. The frames after it make none of them again; a change under the layer
+// makes them again for that frame, and a resize after the layer let them go draws the new size whole;
+// each frame equals a new renderer's.
+TEST_F(SceneFrameSkip, PicturesUnderTheLayerAreLetGoAndMadeAgainWhenItNoLongerHoldsThem) {
+    const size_t standing = scene.Pictures().TextureCount();
+    game.Gui().m_Score->text = "11";
+    ASSERT_TRUE(Draw());
+    ASSERT_TRUE(scene.HoldsLayer());
+    const size_t layered = scene.Pictures().TextureCount();
+    EXPECT_LT(layered, standing);
+    const uint64_t made = scene.Pictures().Made();
+    for (const char* score : {"12", "13"}) {
+        game.Gui().m_Score->text = score;
+        EXPECT_TRUE(Draw());
+        EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game)) << score;
+    }
+    EXPECT_EQ(scene.Pictures().Made(), made);
+    EXPECT_EQ(scene.Pictures().TextureCount(), layered);
+
+    game.Object("Torii").position.y -= 3;
+    EXPECT_TRUE(Draw());
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game));
+    EXPECT_EQ(scene.Pictures().TextureCount(), standing);
+    for (int i = 0; i < 4; ++i)
+        Draw();
+    game.Gui().m_Score->text = "14";
+    EXPECT_TRUE(Draw());
+    EXPECT_EQ(scene.Pictures().TextureCount(), layered) << "the new layer lets them go again";
+
+    constexpr int kNarrow = kWidth - 40, kShort = kHeight - 60;
+    for (int i = 0; i < 3 * sdl::SizeSettling::FramesToSettle; ++i)
+        Draw(kNarrow, kShort);
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game, kNarrow, kShort));
+    game.Gui().m_Score->text = "15";
+    EXPECT_TRUE(Draw(kNarrow, kShort));
+    EXPECT_EQ(PixelsOf(target), DrawnByNewRenderer(game, kNarrow, kShort));
 }
 
 } // namespace
