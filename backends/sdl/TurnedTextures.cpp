@@ -8,7 +8,6 @@ namespace sdl {
 namespace {
 
 constexpr float kDegreesPerStep = 360.f / TurnedTextures::Steps;
-constexpr int kRowWidth = 8; // cells' width a row of the texture: Steps in about a square
 
 } // namespace
 
@@ -16,13 +15,13 @@ bool TurnedTextures::Get(SDL_Texture* texture, float angle, Turn& turn) {
     for (const Entry& entry : entries_) {
         if (entry.source != texture)
             continue;
-        if (!entry.turns)
+        if (entry.made < Steps)
             return false;
         int step = static_cast<int>(std::lround(angle / kDegreesPerStep)) % Steps;
         if (step < 0)
             step += Steps;
         const auto i = static_cast<size_t>(step);
-        turn.texture = entry.turns;
+        turn.texture = entry.rows[i / StepsPerFrame];
         turn.step = step;
         turn.src = entry.covered[i];
         turn.centreX = entry.centres[i].x;
@@ -45,7 +44,7 @@ bool TurnedTextures::Get(SDL_Texture* texture, float angle, Turn& turn) {
 
 void TurnedTextures::Advance() {
     for (Entry& entry : entries_)
-        if (!entry.turns && !failed_)
+        if (entry.made < Steps && !failed_)
             MakeSome(entry);
 }
 
@@ -77,6 +76,7 @@ void TurnedTextures::MakeSome(Entry& entry) {
     SDL_SetTextureBlendMode(entry.source, SDL_BLENDMODE_NONE);
     std::vector<Uint32> cell(static_cast<size_t>(cellW) * static_cast<size_t>(cellH));
     bool ok = true;
+    const int first = entry.made;
     for (int n = 0; n < StepsPerFrame && entry.made < Steps && ok; ++n, ++entry.made) {
         SDL_RenderClear(renderer_);
         const SDL_Rect dst{entry.pad, entry.pad, entry.width, entry.height};
@@ -93,12 +93,6 @@ void TurnedTextures::MakeSome(Entry& entry) {
                 }
         SDL_Rect& covered = entry.covered[static_cast<size_t>(entry.made)];
         covered = x0 < x1 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
-        // Grown to the room all turns would take at the turns' mean so far, rather than doubled: a
-        // vector's doubling kept up to twice the turns' pixels, and copied them as it went.
-        const size_t adding = static_cast<size_t>(covered.w) * static_cast<size_t>(covered.h);
-        if (entry.pixels.size() + adding > entry.pixels.capacity())
-            entry.pixels.reserve((entry.pixels.size() + adding) * Steps /
-                                 static_cast<size_t>(entry.made + 1));
         for (int y = covered.y; y < covered.y + covered.h; ++y)
             entry.pixels.insert(entry.pixels.end(), cell.begin() + y * cellW + covered.x,
                                 cell.begin() + y * cellW + covered.x + covered.w);
@@ -107,57 +101,48 @@ void TurnedTextures::MakeSome(Entry& entry) {
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetRenderDrawColor(renderer_, r, g, b, a);
     SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
-    if (!ok || (entry.made == Steps && !Finish(entry)))
+    if (!ok || !Keep(entry, first))
         failed_ = true;
 }
 
-bool TurnedTextures::Finish(Entry& entry) {
-    SDL_DestroyTexture(entry.cell);
-    entry.cell = nullptr;
-    // The turns side by side, in rows of about kRowWidth cells' width, each as tall as its tallest turn.
+bool TurnedTextures::Keep(Entry& entry, int first) {
+    // The frame's turns side by side in a texture of their own, so that only they are held twice as they
+    // go in, not all the turns at once as a single texture for them all made at the end held them.
     const int cellW = entry.width + 2 * entry.pad, cellH = entry.height + 2 * entry.pad;
-    const int rowWidth = kRowWidth * cellW;
-    std::array<SDL_Point, Steps> at{};
-    int x = 0, y = 0, rowHeight = 0, widest = 1;
-    for (size_t i = 0; i < at.size(); ++i) {
-        const SDL_Rect& covered = entry.covered[i];
-        if (x > 0 && x + covered.w > rowWidth) {
-            x = 0;
-            y += rowHeight;
-            rowHeight = 0;
-        }
-        at[i] = {x, y};
-        x += covered.w;
-        rowHeight = std::max(rowHeight, covered.h);
-        widest = std::max(widest, x);
+    int width = 0, height = 1;
+    for (int i = first; i < entry.made; ++i) {
+        width += entry.covered[static_cast<size_t>(i)].w;
+        height = std::max(height, entry.covered[static_cast<size_t>(i)].h);
     }
-    const int height = std::max(1, y + rowHeight);
-    // Each turn goes from the pixels kept as it was made straight into its place in the texture, with
-    // no packed copy of them all beside both (a third copy at the moment a burst's turns are done); the
-    // room between turns is never drawn from.
-    entry.turns =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, widest, height);
-    if (!entry.turns)
+    SDL_Texture*& row = entry.rows[static_cast<size_t>(first / StepsPerFrame)];
+    row = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, std::max(1, width),
+                            height);
+    if (!row)
         return false;
     size_t from = 0;
     bool ok = true;
-    for (size_t i = 0; i < at.size(); ++i) {
-        SDL_Rect& covered = entry.covered[i];
-        const SDL_Rect place{at[i].x, at[i].y, covered.w, covered.h};
+    for (int i = first, x = 0; i < entry.made; ++i) {
+        SDL_Rect& covered = entry.covered[static_cast<size_t>(i)];
+        const SDL_Rect place{x, 0, covered.w, covered.h};
         if (covered.w > 0 && covered.h > 0)
-            ok = ok && SDL_UpdateTexture(entry.turns, &place, &entry.pixels[from],
+            ok = ok && SDL_UpdateTexture(row, &place, &entry.pixels[from],
                                          covered.w * static_cast<int>(sizeof(Uint32))) == 0;
         from += static_cast<size_t>(covered.w) * static_cast<size_t>(covered.h);
-        entry.centres[i] = {static_cast<float>(at[i].x - covered.x) + static_cast<float>(cellW) / 2,
-                            static_cast<float>(at[i].y - covered.y) + static_cast<float>(cellH) / 2};
-        covered.x = at[i].x;
-        covered.y = at[i].y;
+        entry.centres[static_cast<size_t>(i)] = {
+            static_cast<float>(x - covered.x) + static_cast<float>(cellW) / 2,
+            static_cast<float>(-covered.y) + static_cast<float>(cellH) / 2};
+        covered.x = x;
+        covered.y = 0;
+        x += covered.w;
     }
-    entry.pixels = {};
-    if (!ok)
-        return false;
-    SDL_SetTextureBlendMode(entry.turns, SDL_BLENDMODE_BLEND);
-    return true;
+    entry.pixels.clear();
+    SDL_SetTextureBlendMode(row, SDL_BLENDMODE_BLEND);
+    if (entry.made == Steps) {
+        SDL_DestroyTexture(entry.cell);
+        entry.cell = nullptr;
+        entry.pixels = {};
+    }
+    return ok;
 }
 
 bool TurnedTextures::MadeFrom(const SDL_Texture* texture) const {
@@ -168,10 +153,13 @@ bool TurnedTextures::MadeFrom(const SDL_Texture* texture) const {
 }
 
 void TurnedTextures::Clear() {
-    for (const Entry& entry : entries_)
-        for (SDL_Texture* texture : {entry.turns, entry.cell})
-            if (texture)
-                SDL_DestroyTexture(texture);
+    for (const Entry& entry : entries_) {
+        for (SDL_Texture* row : entry.rows)
+            if (row)
+                SDL_DestroyTexture(row);
+        if (entry.cell)
+            SDL_DestroyTexture(entry.cell);
+    }
     entries_.clear();
 }
 

@@ -6,7 +6,7 @@
 
 namespace sdl {
 
-// A picture turned to each of Steps angles, made into one texture over the first frames it is drawn
+// A picture turned to each of Steps angles, made into textures over the first frames it is drawn
 // turned, each turn only as large as the pixels it covers (a round puff of dust turned takes no more room
 // than unturned): a turned particle is then a scaled copy of the nearest turn. SDL's software renderer
 // would otherwise copy, scale, turn and free surfaces for every turned draw, every frame.
@@ -17,6 +17,7 @@ public:
     static constexpr int Steps = 64;
     // Turns made a frame, so the first frame of a burst does not pay for them all.
     static constexpr int StepsPerFrame = 8;
+    static_assert(Steps % StepsPerFrame == 0, "each frame makes a whole row of turns");
 
     explicit TurnedTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~TurnedTextures() { Clear(); }
@@ -46,17 +47,19 @@ public:
 private:
     struct Entry {
         SDL_Texture* source = nullptr;
-        SDL_Texture* turns = nullptr; // once all are made
-        int width = 0, height = 0;    // of the source
-        int pad = 0;                  // around the picture in a cell, room for its corners at any turn
+        // The turns made in each frame, side by side; drawn from once all are made.
+        std::array<SDL_Texture*, Steps / StepsPerFrame> rows{};
+        int width = 0, height = 0; // of the source
+        int pad = 0;               // around the picture in a cell, room for its corners at any turn
         int made = 0;
         SDL_Texture* cell = nullptr;             // where each is turned and read back, while they are made
-        std::vector<Uint32> pixels;              // what each covers, one after the other, while they are made
-        std::array<SDL_Rect, Steps> covered{};   // in the cell while made, then in turns
-        std::array<SDL_FPoint, Steps> centres{}; // of the picture in turns
+        std::vector<Uint32> pixels;              // what this frame's cover, one after the other
+        std::array<SDL_Rect, Steps> covered{};   // in the cell while made, then in its row
+        std::array<SDL_FPoint, Steps> centres{}; // of the picture in its row
     };
     void MakeSome(Entry& entry);
-    bool Finish(Entry& entry);
+    // Keeps the turns made from first on as a row texture of their own.
+    bool Keep(Entry& entry, int first);
 
     SDL_Renderer* renderer_;
     std::vector<Entry> entries_;
