@@ -1,6 +1,7 @@
 #pragma once
 // A shared library the game opens when it first needs it, and its C calls looked up by name: how the
-// HTTP client and the locale load libcurl and ICU instead of binding them at exec.
+// HTTP client, the locale and the rasteriser load libcurl, ICU and SDL_image instead of binding them at
+// exec.
 #include <string>
 
 namespace desktop {

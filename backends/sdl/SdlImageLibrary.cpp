@@ -1,6 +1,6 @@
 #include "backends/sdl/SdlImageLibrary.h"
 
-#include <dlfcn.h>
+#include "backends/desktop/LibraryCalls.h"
 
 namespace sdl {
 
@@ -10,20 +10,12 @@ constexpr const char* kFileName = "libSDL2_image-2.0.so.0";
 
 SdlImageLibrary Load() {
     SdlImageLibrary image;
-    const std::string prefix = std::string("SDL_image (") + kFileName + ")";
-    // Every symbol bound now rather than lazily in a later call.
-    void* handle = dlopen(kFileName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        image.error = prefix + " could not be loaded: " + dlerror();
-        return image;
-    }
-    image.loadSizedSvg = reinterpret_cast<decltype(image.loadSizedSvg)>(dlsym(handle, "IMG_LoadSizedSVG_RW"));
-    image.savePng = reinterpret_cast<decltype(image.savePng)>(dlsym(handle, "IMG_SavePNG"));
-    if (!image.loadSizedSvg || !image.savePng) {
-        const char* why = dlerror();
+    desktop::LibraryCalls library(kFileName);
+    library.Resolve(image.loadSizedSvg, "IMG_LoadSizedSVG_RW");
+    library.Resolve(image.savePng, "IMG_SavePNG");
+    if (!library.Complete()) {
         image = {};
-        image.error = prefix + " lacks a call: " + (why ? why : "IMG_LoadSizedSVG_RW or IMG_SavePNG");
-        dlclose(handle);
+        image.error = std::string("SDL_image (") + kFileName + ") " + library.Failure();
     }
     return image;
 }
