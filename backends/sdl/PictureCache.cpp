@@ -107,6 +107,10 @@ PictureCache::~PictureCache() {
         FinishBatch();
     if (loadingImage_.joinable())
         loadingImage_.join();
+    // A write under way reads its picture's texture until it is finished.
+    workers_.reset();
+    for (SDL_Texture* texture : retired_)
+        SDL_DestroyTexture(texture);
     for (auto& [name, entry] : entries_)
         for (auto& v : entry.variants)
             if (v.sprite.texture)
@@ -202,14 +206,22 @@ void PictureCache::SayCacheProblem(const std::string& problem) {
              "); pictures are rasterised on every start");
 }
 
-void PictureCache::Store(RasterJob& job) {
+void PictureCache::Store(RasterJob& job, SDL_Texture* texture) {
     SDL_Surface* pixels = std::exchange(job.pixels, nullptr);
     if (!job.fresh || !disk_.Enabled()) {
         SDL_FreeSurface(pixels);
         return;
     }
+    // Fresh pixels rasterised into their texture are written from there, and the texture outlives the
+    // write (Free). The software renderer's texture is the surface a lock handed out, and nothing draws
+    // into a picture's texture once it is made.
+    const bool inTexture = !pixels && texture && job.placed;
+    if (inTexture)
+        pixels = PlaceSurface(job);
+    if (!pixels)
+        return;
     if (workers_) {
-        workers_->Write(job.file, job.key, pixels);
+        workers_->Write(job.file, job.key, pixels, inTexture ? texture : nullptr);
         return;
     }
     SayCacheProblem(disk_.Write(job.file, job.key, *pixels));
@@ -219,7 +231,10 @@ void PictureCache::Store(RasterJob& job) {
 void PictureCache::Free(Variant& variant) {
     if (!variant.sprite.texture)
         return;
-    SDL_DestroyTexture(variant.sprite.texture);
+    if (workers_ && workers_->Reading(variant.sprite.texture))
+        retired_.push_back(variant.sprite.texture);
+    else
+        SDL_DestroyTexture(variant.sprite.texture);
     ++freed_;
 }
 
@@ -382,9 +397,13 @@ void PictureCache::FinishBatch() {
     struct Piece {
         size_t noted;
         RasterJob job;
+        bool band = false;
     };
     std::vector<Piece> pieces;
+    // Of a picture made in bands, the whole surface they go into, unless they go straight into its
+    // texture.
     std::vector<SDL_Surface*> wholes(batch_.size(), nullptr);
+    std::vector<bool> banded(batch_.size(), false);
     for (size_t i = 0; i < batch_.size(); ++i) {
         Noted& noted = batch_[i];
         if (noted.started)
@@ -392,9 +411,16 @@ void PictureCache::FinishBatch() {
         // Before the new pixels are made, so the sizes they replace are not held beside them.
         MakeRoom(*noted.entry, noted.look, int64_t{noted.job.width} * noted.job.height);
         const int bands = workers_ ? BandsOf(noted.job.width, noted.job.height) : 1;
-        if (bands > 1 && !disk_.Has(noted.job.file, noted.job.key, noted.job.width, noted.job.height))
-            wholes[i] = Uncleared(noted.job.width, noted.job.height);
-        if (!wholes[i]) {
+        if (bands > 1 && !disk_.Has(noted.job.file, noted.job.key, noted.job.width, noted.job.height)) {
+            // A texture keeps the bands as rasterised, and the disk cache is written from it, unless the
+            // look darkens them there.
+            if (inTextures_ && noted.look == Look::Normal)
+                Place(noted, noted.job);
+            if (!noted.job.place)
+                wholes[i] = Uncleared(noted.job.width, noted.job.height);
+            banded[i] = noted.job.place || wholes[i];
+        }
+        if (!banded[i]) {
             pieces.push_back({i, noted.job});
             continue;
         }
@@ -404,7 +430,7 @@ void PictureCache::FinishBatch() {
             piece.into = wholes[i];
             piece.top = top;
             piece.rows = bottom - top;
-            pieces.push_back({i, piece});
+            pieces.push_back({i, piece, true});
             top = bottom;
         }
     }
@@ -440,7 +466,7 @@ void PictureCache::FinishBatch() {
         textures[i] = batch_[i].texture;
         if (batch_[i].started)
             made[i] = std::move(batch_[i].job);
-        if (wholes[i]) {
+        if (banded[i]) {
             made[i] = batch_[i].job;
             made[i].pixels = wholes[i];
             made[i].fresh = true;
@@ -449,12 +475,16 @@ void PictureCache::FinishBatch() {
     }
     for (size_t p = 0; p < jobs.size(); ++p) {
         RasterJob& result = made[pieces[p].noted];
-        if (!jobs[p].into)
+        if (!pieces[p].band) {
             result = std::move(jobs[p]);
-        else if (!jobs[p].problem.empty() && result.pixels) {
-            SDL_FreeSurface(std::exchange(result.pixels, nullptr));
-            result.problem = jobs[p].problem;
-            result.fresh = false;
+        } else if (!jobs[p].problem.empty()) {
+            // A band missing, the picture is not drawn.
+            if (result.fresh) {
+                SDL_FreeSurface(std::exchange(result.pixels, nullptr));
+                result.problem = jobs[p].problem;
+                result.fresh = false;
+            }
+            result.placed = false;
         } else if (!jobs[p].placed) {
             result.placed = false;
         }
@@ -463,9 +493,12 @@ void PictureCache::FinishBatch() {
         RasterJob& job = made[i];
         if (textures[i])
             SDL_UnlockTexture(textures[i]);
-        if (wholes[i] && job.placed) {
-            job.opaque = Opaque(*job.pixels);
-            job.core = job.opaque ? SDL_Rect{} : OpaqueCore(*job.pixels);
+        if (banded[i] && job.placed) {
+            SDL_Surface* whole = job.pixels ? job.pixels : PlaceSurface(job);
+            job.opaque = whole && Opaque(*whole);
+            job.core = job.opaque || !whole ? SDL_Rect{} : OpaqueCore(*whole);
+            if (whole != job.pixels)
+                SDL_FreeSurface(whole);
         }
         Entry& entry = *batch_[i].entry;
         if (textures[i] && (!job.placed || entry.failed))
@@ -475,7 +508,7 @@ void PictureCache::FinishBatch() {
             Add(entry, batch_[i].look, Sprite{textures[i], job.width, job.height, job.opaque, job.core});
         else if (!entry.failed)
             Keep(entry, batch_[i].look, job);
-        Store(job);
+        Store(job, entry.failed ? nullptr : textures[i]);
     }
     batch_.clear();
 }
@@ -483,6 +516,12 @@ void PictureCache::FinishBatch() {
 void PictureCache::EndFrame() {
     if (workers_)
         SayCacheProblem(workers_->TakeWriteProblem());
+    std::erase_if(retired_, [&](SDL_Texture* texture) {
+        const bool written = !workers_->Reading(texture);
+        if (written)
+            SDL_DestroyTexture(texture);
+        return written;
+    });
     settling_.NextFrame();
     ++frame_;
     if (frame_ % kSweepEvery != 0)

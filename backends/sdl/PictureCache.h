@@ -128,15 +128,17 @@ private:
     void Place(Noted& noted, RasterJob& job);
     // Frees sizes of the look made for another scale, and others until one of pixels more stays within
     // the bound on the sizes kept.
-    // Destroys a size's texture and counts it as freed; the caller takes it out of its list.
+    // Destroys a size's texture, once no write reads it, and counts it as freed; the caller takes it out
+    // of its list.
     void Free(Variant& variant);
     void MakeRoom(Entry& entry, Look look, int64_t pixels);
     // Uploads the job's pixels as a new size of the entry.
     Variant* Keep(Entry& entry, Look look, const RasterJob& job);
     // Keeps a texture made as a new size of the entry.
     Variant* Add(Entry& entry, Look look, const Sprite& sprite);
-    // Hands fresh pixels to the disk cache (written by a worker when there are workers), else frees them.
-    void Store(RasterJob& job);
+    // Hands fresh pixels to the disk cache (written by a worker when there are workers), else frees them;
+    // a picture rasterised into its texture (placed) is written from there.
+    void Store(RasterJob& job, SDL_Texture* texture = nullptr);
     void SayCacheProblem(const std::string& problem);
     void Report(Entry& entry, std::string_view file, const std::string& problem);
 
@@ -152,6 +154,7 @@ private:
     bool inTextures_ = false; // a batch's pictures are made straight into their textures' pixels
     int maxWidth_ = MaxSide, maxHeight_ = MaxSide;
     std::map<std::string, Entry, std::less<>> entries_;
+    std::vector<SDL_Texture*> retired_; // freed, and destroyed once the disk cache's write has read them
     SizeSettling settling_;
     uint64_t frame_ = 1;
     uint64_t made_ = 0;

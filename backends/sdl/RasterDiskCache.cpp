@@ -83,14 +83,20 @@ bool RasterDiskCache::ReadInto(std::string_view picture, uint64_t key, int width
 std::string RasterDiskCache::Write(std::string_view picture, uint64_t key, SDL_Surface& pixels) const {
     if (!Enabled())
         return {};
+    return WriteEncoded(picture, key, pixels.w, pixels.h, EncodePng(pixels));
+}
+
+std::string RasterDiskCache::WriteEncoded(std::string_view picture, uint64_t key, int width, int height,
+                                          const EncodedPng& png) const {
+    if (!Enabled())
+        return {};
+    if (!png.problem.empty())
+        return png.problem;
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec)
         return "cannot make " + folder_.string() + " (" + ec.message() + ")";
-    const EncodedPng png = EncodePng(pixels);
-    if (!png.problem.empty())
-        return png.problem;
-    const fs::path entry = EntryPath(picture, key, pixels.w, pixels.h);
+    const fs::path entry = EntryPath(picture, key, width, height);
     desktop::ReplaceResult written = desktop::ReplaceFileDurably(entry, png.bytes);
     if (!written.replaced)
         return written.problem;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "backends/sdl/RasterPng.h"
+
 namespace sdl {
 
 // Rasterised pictures kept on disk between runs, so that a later start decodes a PNG instead of
@@ -41,6 +43,10 @@ public:
                   int pitch) const;
     // Writes the pixels as the entry durably; empty on success, else why not, in a few words.
     std::string Write(std::string_view picture, uint64_t key, SDL_Surface& pixels) const;
+    // The same for pixels of width x height already encoded (EncodePng), so that they need not be kept
+    // while the file is written and synced.
+    std::string WriteEncoded(std::string_view picture, uint64_t key, int width, int height,
+                             const EncodedPng& png) const;
 
     // Raised whenever the entries are written differently, so that older ones are replaced.
     static constexpr int FormatVersion = 2;

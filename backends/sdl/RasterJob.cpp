@@ -38,11 +38,11 @@ SDL_Surface* PlaceRows(const RasterJob& job, int top, int rows) {
                                               job.width, rows, 32, job.placePitch, SDL_PIXELFORMAT_ARGB8888);
 }
 
-// Copies `from` (ARGB8888, `rows` high) into the place at `top`, greyed there if asked.
-bool Put(RasterJob& job, const Uint8* from, int pitch, int top, int rows, bool darken) {
+// Copies `from` (`rows` high, in `format`) into the place at `top`, greyed there if asked.
+bool Put(RasterJob& job, const void* from, Uint32 format, int pitch, int top, int rows, bool darken) {
     SDL_Surface* view = PlaceRows(job, top, rows);
-    if (!view || SDL_ConvertPixels(job.width, rows, SDL_PIXELFORMAT_ARGB8888, from, pitch,
-                                   SDL_PIXELFORMAT_ARGB8888, view->pixels, view->pitch) != 0) {
+    if (!view || SDL_ConvertPixels(job.width, rows, format, from, pitch, SDL_PIXELFORMAT_ARGB8888,
+                                   view->pixels, view->pitch) != 0) {
         job.problem = std::string("cannot be placed (") + SDL_GetError() + ")";
         SDL_FreeSurface(view);
         return false;
@@ -72,22 +72,33 @@ void RunBand(RasterJob& job) {
     SDL_Surface* raw = Rasterise(job, job.top, job.rows);
     if (!raw)
         return;
-    SDL_Surface& into = *job.into;
-    if (raw->w != into.w || raw->h != job.rows ||
-        SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch, into.format->format,
-                          static_cast<Uint8*>(into.pixels) + static_cast<ptrdiff_t>(job.top) * into.pitch,
-                          into.pitch) != 0)
-        job.problem = std::string("cannot be converted (") + SDL_GetError() + ")";
-    else if (job.place)
-        job.placed = Put(job, static_cast<const Uint8*>(into.pixels) + ptrdiff_t{job.top} * into.pitch,
-                         into.pitch, job.top, job.rows, job.darken);
+    if (raw->w != job.width || raw->h != job.rows) {
+        job.problem = "rasterised at another size than asked for";
+    } else if (!job.into) {
+        job.placed = job.place &&
+                     Put(job, raw->pixels, raw->format->format, raw->pitch, job.top, job.rows, job.darken);
+        if (!job.place)
+            job.problem = "has no place to go";
+    } else {
+        SDL_Surface& into = *job.into;
+        Uint8* rows = static_cast<Uint8*>(into.pixels) + static_cast<ptrdiff_t>(job.top) * into.pitch;
+        if (SDL_ConvertPixels(raw->w, raw->h, raw->format->format, raw->pixels, raw->pitch,
+                              into.format->format, rows, into.pitch) != 0)
+            job.problem = std::string("cannot be converted (") + SDL_GetError() + ")";
+        else if (job.place)
+            job.placed = Put(job, rows, SDL_PIXELFORMAT_ARGB8888, into.pitch, job.top, job.rows, job.darken);
+    }
     SDL_FreeSurface(raw);
 }
 
 } // namespace
 
+SDL_Surface* PlaceSurface(const RasterJob& job) {
+    return PlaceRows(job, 0, job.height);
+}
+
 void RunRasterJob(RasterJob& job, const RasterDiskCache& disk) {
-    if (job.into) {
+    if (job.rows > 0) {
         RunBand(job);
         return;
     }
@@ -102,16 +113,26 @@ void RunRasterJob(RasterJob& job, const RasterDiskCache& disk) {
     SDL_Surface* raw = Rasterise(job, 0, job.height);
     if (!raw)
         return;
+    job.fresh = true;
+    // Not darkened, the place keeps the pixels as rasterised and the disk cache is written from there:
+    // no other copy of them is made.
+    if (job.place && !job.darken && raw->w == job.width && raw->h == job.height &&
+        Put(job, raw->pixels, raw->format->format, raw->pitch, 0, job.height, false)) {
+        SDL_FreeSurface(raw);
+        Placed(job);
+        return;
+    }
+    job.problem.clear();
     job.pixels = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (!job.pixels) {
         job.problem = std::string("cannot be converted (") + SDL_GetError() + ")";
+        job.fresh = false;
         return;
     }
-    job.fresh = true;
-    // The pixels stay as rasterised for the disk cache: the place has its own copy.
-    if (job.place &&
-        Put(job, static_cast<const Uint8*>(job.pixels->pixels), job.pixels->pitch, 0, job.height, false))
+    // The pixels stay as rasterised for the disk cache: the place has its own, darkened copy.
+    if (job.place && job.pixels->w == job.width && job.pixels->h == job.height &&
+        Put(job, job.pixels->pixels, SDL_PIXELFORMAT_ARGB8888, job.pixels->pitch, 0, job.height, false))
         Placed(job);
 }
 

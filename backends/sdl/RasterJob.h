@@ -19,15 +19,17 @@ struct RasterJob {
     uint64_t key = 0;                 // RasterDiskCache::KeyOf(*svg)
     int width = 0, height = 0;
 
-    // A band of a picture: its rows top to top + rows are rasterised straight into those rows of `into`
-    // (the whole picture's ARGB8888 surface, the caller's), and the disk cache is not read.
+    // A band of a picture (rows > 0): its rows top to top + rows are rasterised into those rows of `into`
+    // (the whole picture's ARGB8888 surface, the caller's) when it is given, else straight into the
+    // place's; the disk cache is not read.
     SDL_Surface* into = nullptr;
     int top = 0, rows = 0;
 
     // Where the picture goes when the caller has its place ready (a locked texture's own pixels, ARGB8888,
-    // pitch bytes a row): a cache entry is decoded straight into it, fresh pixels (a band's rows) are
-    // copied in, and `darken` greys them there (the locked look), so the caller's thread only unlocks
-    // it. `pixels` then stay null for an entry read, and as rasterised for fresh ones (the disk cache's).
+    // pitch bytes a row): a cache entry is decoded straight into it, fresh pixels are rasterised into
+    // it, and `darken` greys them there (the locked look), so the caller's thread only unlocks it.
+    // `pixels` then stay null, but for a darkened fresh picture (kept as rasterised, for the disk cache,
+    // which is otherwise written from the place).
     void* place = nullptr;
     int placePitch = 0;
     bool darken = false;
@@ -41,5 +43,9 @@ struct RasterJob {
 };
 
 void RunRasterJob(RasterJob& job, const RasterDiskCache& disk);
+
+// The job's place, the whole picture, as a surface over those pixels (the caller frees the surface, not
+// the pixels); null when SDL cannot make one.
+SDL_Surface* PlaceSurface(const RasterJob& job);
 
 } // namespace sdl

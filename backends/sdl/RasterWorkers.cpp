@@ -33,7 +33,7 @@ void RasterWorkers::StartThreads() {
             workers_.emplace_back([this] { Work(); });
 }
 
-void RasterWorkers::Write(std::string_view file, uint64_t key, SDL_Surface* pixels) {
+void RasterWorkers::Write(std::string_view file, uint64_t key, SDL_Surface* pixels, const void* holder) {
     StartThreads();
     {
         // The largest first: each raster is freed once written, so fewer pixels wait at once.
@@ -41,9 +41,15 @@ void RasterWorkers::Write(std::string_view file, uint64_t key, SDL_Surface* pixe
         std::lock_guard lock(mutex_);
         const auto smaller = std::find_if(writes_.begin(), writes_.end(),
                                           [&](const Pending& p) { return area(p.pixels) < area(pixels); });
-        writes_.insert(smaller, {std::string(file), key, pixels});
+        writes_.insert(smaller, {std::string(file), key, pixels, holder});
     }
     jobsReady_.notify_one();
+}
+
+bool RasterWorkers::Reading(const void* holder) {
+    std::lock_guard lock(mutex_);
+    return std::find(encoding_.begin(), encoding_.end(), holder) != encoding_.end() ||
+           std::any_of(writes_.begin(), writes_.end(), [&](const Pending& p) { return p.holder == holder; });
 }
 
 std::string RasterWorkers::TakeWriteProblem() {
@@ -95,9 +101,16 @@ void RasterWorkers::Work() {
         }
         Pending pending = writes_.front();
         writes_.pop_front();
+        encoding_.push_back(pending.holder);
         lock.unlock();
-        std::string problem = disk_.Write(pending.file, pending.key, *pending.pixels);
+        const int width = pending.pixels->w, height = pending.pixels->h;
+        const EncodedPng png = EncodePng(*pending.pixels);
         SDL_FreeSurface(pending.pixels);
+        lock.lock();
+        encoding_.erase(std::find(encoding_.begin(), encoding_.end(), pending.holder));
+        lock.unlock();
+        // The pixels are free to go while the file is written and synced.
+        std::string problem = disk_.WriteEncoded(pending.file, pending.key, width, height, png);
         lock.lock();
         if (!problem.empty() && writeProblem_.empty())
             writeProblem_ = std::move(problem);

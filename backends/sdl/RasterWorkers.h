@@ -36,9 +36,11 @@ public:
     // Hands one job to the workers now, ahead of the next RunAll, which also waits for it; the job
     // stays where it is until then.
     void Start(RasterJob& job);
-    // Keeps fresh pixels in the disk cache, on a worker, the largest waiting first; takes them and frees
-    // them once written.
-    void Write(std::string_view file, uint64_t key, SDL_Surface* pixels);
+    // Keeps fresh pixels in the disk cache, on a worker, the largest waiting first; takes the surface and
+    // frees it once encoded. A surface over pixels of another's (a texture's), given with that `holder`,
+    // reads them until then: Reading(holder) says whether it still may.
+    void Write(std::string_view file, uint64_t key, SDL_Surface* pixels, const void* holder = nullptr);
+    bool Reading(const void* holder);
     // Why a write failed, the first time one did since the last call; empty otherwise.
     std::string TakeWriteProblem();
 
@@ -47,6 +49,7 @@ private:
         std::string file;
         uint64_t key;
         SDL_Surface* pixels;
+        const void* holder;
     };
     void StartThreads();
     void Work();
@@ -63,6 +66,7 @@ private:
     std::deque<RasterJob*> early_;
     size_t next_ = 0, ready_ = 0, running_ = 0;
     std::deque<Pending> writes_;
+    std::vector<const void*> encoding_; // the holders of the pixels being encoded now
     std::string writeProblem_;
     bool stopping_ = false;
 };

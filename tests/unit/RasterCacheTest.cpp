@@ -312,6 +312,44 @@ TEST_F(RasterCacheTest, ALargePictureMadeInBandsIsKeptWholeAndADamagedEntryIsMad
     EXPECT_TRUE(lines.empty()) << lines[0];
 }
 
+// Under the software renderer the entry of a fresh picture is written from its texture's pixels. A
+// picture let go before its entry is written (made in bands, or whole) keeps its texture until the write
+// has read it: every entry is the picture as drawn.
+TEST_F(RasterCacheTest, APictureLetGoBeforeItsEntryIsWrittenIsStillWrittenAsDrawn) {
+    sdl::OffscreenTarget target(540, 960);
+    std::vector<std::string> lines;
+    const sdl::LogLine log = [&](const std::string& line) { lines.push_back(line); };
+    const Made background = Make(none, "background.svg", 540, 960);
+    const Made coin = Make(none, "coin.svg", 90, 90);
+    {
+        sdl::PictureCache cache(target.Renderer(), kArt, log, {disk.Folder(), 2});
+        cache.BeginBatch();
+        cache.Get("background.svg", sdl::Look::Normal, 540, 960);
+        cache.Get("coin.svg", sdl::Look::Normal, 90, 90);
+        cache.FinishBatch();
+        for (const char* file : {"background.svg", "coin.svg"}) {
+            const sdl::Sprite* sprite =
+                cache.Get(file, sdl::Look::Normal, file[0] == 'b' ? 540 : 90, file[0] == 'b' ? 960 : 90);
+            ASSERT_NE(sprite, nullptr) << file;
+            EXPECT_TRUE(cache.LetGo(sprite->texture)) << file;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(fs::exists(disk.Folder()) && FilesIn(disk.Folder()).size() == 2) &&
+               std::chrono::steady_clock::now() < until) {
+            cache.EndFrame();
+            SDL_Delay(5);
+        }
+        EXPECT_EQ(cache.TextureCount(), 0u);
+    }
+    const Made backgroundHit = Make(disk, "background.svg", 540, 960);
+    const Made coinHit = Make(disk, "coin.svg", 90, 90);
+    EXPECT_FALSE(backgroundHit.fresh);
+    EXPECT_LE(Compare(backgroundHit.pixels, background.pixels).most, 2);
+    EXPECT_FALSE(coinHit.fresh);
+    EXPECT_EQ(coinHit.pixels, coin.pixels);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+}
+
 // Under the software renderer a batch's pictures are made straight into their textures' pixels: an entry
 // is decoded into the texture as it stands (in both looks), and a damaged one, also one whose fault only
 // shows halfway through decoding, is rasterised again into it and replaced.
