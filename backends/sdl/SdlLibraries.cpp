@@ -3,14 +3,28 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <optional>
+
+#include "backends/sdl/EmptyComposeTable.h"
 #include "backends/sdl/VideoDrivers.h"
 
 namespace sdl {
 
-SdlLibraries::SdlLibraries(Uint32 subsystems) {
-    if (subsystems & SDL_INIT_VIDEO)
+namespace {
+
+int StartSdl(Uint32 subsystems) {
+    std::optional<EmptyComposeTable> noCompose;
+    if (subsystems & SDL_INIT_VIDEO) {
         SkipUnreachableWayland();
-    if (SDL_Init(subsystems) != 0) {
+        noCompose.emplace();
+    }
+    return SDL_Init(subsystems);
+}
+
+} // namespace
+
+SdlLibraries::SdlLibraries(Uint32 subsystems) {
+    if (StartSdl(subsystems) != 0) {
         error_ = SDL_GetError();
         return;
     }

@@ -1333,6 +1333,64 @@ TEST(SdlEventPumping, AMessageFromTheServerReachesTheQueueInTheNextFrameBetweenS
     EXPECT_TRUE(seen->duringPresent);
 }
 
+// What a window saw of keys pressed on it after SDL's video started without Xlib's compose table, and
+// how the variable naming that table stood after the start (given before it as `before`).
+struct KeysSeen {
+    bool opened = false;
+    bool composeAsBefore = false;
+    int pressed = 0;
+    SDL_Scancode scancodes[3] = {};
+};
+
+KeysSeen KeysAfterTheStart(const std::string& display, const std::optional<std::string>& before) {
+    KeysSeen seen;
+    test_support::ScopedEnv displayEnv{"DISPLAY", display};
+    test_support::ScopedEnv video{"SDL_VIDEODRIVER", "x11"};
+    test_support::ScopedEnv compose{"XCOMPOSEFILE", before};
+    sdl::SdlLibraries libraries(SDL_INIT_VIDEO);
+    const char* after = std::getenv("XCOMPOSEFILE");
+    seen.composeAsBefore = before ? after && *before == after : !after;
+    if (!libraries.Ok())
+        return seen;
+    sdl::Window window("test", sdl::WindowPlacement{});
+    window.Show();
+    SDL_Event event;
+    for (int i = 0; i < 20; ++i) {
+        SDL_Delay(5);
+        while (SDL_PollEvent(&event)) {
+        }
+    }
+    seen.opened = true;
+    for (const char* key : {"a", "Escape", "F11"}) {
+        if (!test_support::SendKeyPress(window.Get(), key))
+            return seen;
+        SDL_Delay(10);
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_KEYDOWN && seen.pressed < 3)
+                seen.scancodes[seen.pressed++] = event.key.keysym.scancode;
+    }
+    return seen;
+}
+
+TEST(SdlLibraries, VideoStartsWithoutTheComposeTableAndKeysStillComeAndTheVariableIsPutBack) {
+    test_support::ScopedXvfb server;
+    if (!server.Ok())
+        GTEST_SKIP() << "no Xvfb";
+    for (const std::optional<std::string>& before :
+         {std::optional<std::string>{}, std::optional<std::string>{"/tmp/players-own-compose"}}) {
+        SCOPED_TRACE(before.value_or("(unset)"));
+        const std::optional<KeysSeen> seen =
+            InChildProcess<KeysSeen>([&] { return KeysAfterTheStart(server.Display(), before); });
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(seen->composeAsBefore);
+        ASSERT_TRUE(seen->opened);
+        ASSERT_EQ(seen->pressed, 3);
+        EXPECT_EQ(seen->scancodes[0], SDL_SCANCODE_A);
+        EXPECT_EQ(seen->scancodes[1], SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(seen->scancodes[2], SDL_SCANCODE_F11);
+    }
+}
+
 TEST(SdlRendererChoice, SoftwareUnlessRealHardwareIsBehindOpenGl) {
     struct Case {
         const char* what;
