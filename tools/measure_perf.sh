@@ -63,7 +63,9 @@ if [ -n "${PERF_CPUS:-}" ]; then pin=(taskset -c "$PERF_CPUS"); fi
 configs=${PERF_CONFIGS:-dummy x11-sw}
 display=:${PERF_DISPLAY:-97}
 while [ -e "/tmp/.X${display#:}-lock" ]; do display=:$((${display#:} + 1)); done
-"${pin[@]}" Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# -noreset: by default Xvfb resets (and compiles its keymap again) whenever its last client leaves, and
+# a program started straight after waits for that; every program here starts straight after another.
+"${pin[@]}" Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
