@@ -1,6 +1,8 @@
 #include "backends/desktop/CurlHttp.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "backends/desktop/CurlHttpLibrary.h"
 #include "engine/Engine.h"
@@ -76,10 +78,11 @@ void CurlHttp::StartLoading() {
     library_ = Library::Loading;
     loader_ = std::thread([this] {
         auto curl = std::make_unique<CurlHttpLibrary>(LoadCurlHttpLibrary(options_.library));
-        if (curl->error.empty()) {
-            multi_ = curl->multiInit();
-            if (!multi_)
-                curl->error = "HTTP client: libcurl could not start";
+        if (curl->error.empty() && options_.caFile.empty()) {
+            const std::string folder = options_.caFolder.empty() ? curl->builtInCaFolder : options_.caFolder;
+            std::error_code failed;
+            if (!folder.empty() && std::filesystem::is_directory(folder, failed))
+                caFolder_ = folder;
         }
         curl_ = std::move(curl);
         loaded_.store(true, std::memory_order_release);
@@ -170,8 +173,13 @@ void CurlHttp::Start(Transfer& transfer) {
     set(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     set(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     set(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-    if (!options_.caFile.empty())
+    if (!options_.caFile.empty()) {
         set(easy, CURLOPT_CAINFO, options_.caFile.c_str());
+    } else if (!caFolder_.empty()) {
+        // The bundle is cleared, or it would still be read whole beside the folder.
+        set(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        set(easy, CURLOPT_CAPATH, caFolder_.c_str());
+    }
     if (request.method == "GET") {
         set(easy, CURLOPT_HTTPGET, 1L);
     } else {
@@ -190,6 +198,10 @@ void CurlHttp::Start(Transfer& transfer) {
     set(easy, CURLOPT_ERRORBUFFER, transfer.error);
     set(easy, CURLOPT_PRIVATE, &transfer);
 
+    if (!multi_)
+        multi_ = curl.multiInit();
+    if (!multi_)
+        return refuse("HTTP client: libcurl could not start");
     if (curl.multiAddHandle(Multi(multi_), easy) != CURLM_OK)
         return refuse("HTTP client: libcurl could not start the transfer");
 }
@@ -199,7 +211,7 @@ void CurlHttp::Poll() {
         LibraryLoaded();
     if (transfers_.empty() || library_ == Library::Loading)
         return;
-    if (library_ == Library::Ready) {
+    if (library_ == Library::Ready && multi_) {
         const CurlHttpLibrary& curl = *curl_;
         int running = 0;
         curl.multiPerform(Multi(multi_), &running);
@@ -217,6 +229,10 @@ void CurlHttp::Poll() {
         if (transfer->finished)
             Finish(*transfer);
     std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->finished; });
+    if (transfers_.empty() && multi_) {
+        curl_->multiCleanup(Multi(multi_));
+        multi_ = nullptr;
+    }
 }
 
 void CurlHttp::Finish(Transfer& transfer) {

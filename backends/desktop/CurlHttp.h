@@ -2,7 +2,9 @@
 // The desktop HTTP client: libcurl's multi interface, driven from the frame loop. Each frame's first
 // phase moves every transfer on without blocking and delivers the answers that finished, in the order
 // they were asked for. Certificates are checked the standard way (peer and host name); a CA file adds
-// the authority of a private platform. Redirects are not followed.
+// the authority of a private platform. Redirects are not followed. Once nothing is in flight, libcurl's
+// multi handle is let go with its kept connection, TLS state, authorities and DNS cache: the game's
+// requests come minutes apart, and the next one makes a new handle.
 //
 // libcurl is not linked: the first request starts a thread that loads it (CurlHttpLibrary.h), and
 // requests asked for until it is ready wait, in order, and are handed to libcurl in the first frame
@@ -32,6 +34,11 @@ struct CurlHttpOptions {
     std::string caFile;
     // The shared library loaded at the first request; tests name a missing one.
     std::string library = "libcurl.so.4";
+    // Without a CA file: a folder of authorities named by their subject hash (as `openssl rehash` makes
+    // it), given to libcurl alone, so that OpenSSL reads only the authorities a chain names instead of
+    // parsing a whole bundle into memory for each connection. Empty for libcurl's built-in folder; when
+    // that is not a folder either, libcurl's built-in bundle is used.
+    std::string caFolder{};
 };
 
 class CurlHttp : public platform::Http {
@@ -67,7 +74,8 @@ private:
     Library library_ = Library::NotLoaded;
     // Written by the loading thread until loaded_ is set, then the main thread's.
     std::unique_ptr<CurlHttpLibrary> curl_;
-    void* multi_ = nullptr; // CURLM, kept out of this header
+    std::string caFolder_;  // the folder in use, empty for libcurl's bundle; written with curl_
+    void* multi_ = nullptr; // CURLM, kept out of this header; made when a transfer starts
     std::atomic<bool> loaded_{false};
     std::thread loader_;
     std::vector<std::unique_ptr<Transfer>> transfers_; // in the order they were asked for

@@ -33,6 +33,13 @@ CurlHttpLibrary LoadCurlHttpLibrary(const std::string& fileName) {
         const std::string why = curl.easyStrerror(code);
         curl = {};
         curl.error = prefix + " could not start: " + why;
+        return curl;
+    }
+    if (CURL* easy = curl.easyInit()) {
+        char* folder = nullptr;
+        if (curl.easyGetinfo(easy, CURLINFO_CAPATH, &folder) == CURLE_OK && folder)
+            curl.builtInCaFolder = folder;
+        curl.easyCleanup(easy);
     }
     return curl;
 }

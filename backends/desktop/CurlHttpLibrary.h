@@ -23,6 +23,8 @@ struct CurlHttpLibrary {
     decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
     decltype(&curl_multi_perform) multiPerform = nullptr;
     decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    // The folder of authorities libcurl was built to look in (CURLINFO_CAPATH, from 7.84), or empty.
+    std::string builtInCaFolder;
     // Empty when every call above is there and libcurl is initialised; otherwise the line for the log,
     // naming the library and why (the loader's own words), and every call is null.
     std::string error;

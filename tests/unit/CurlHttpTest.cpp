@@ -6,9 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "app/HeadlessGame.h"
@@ -152,25 +159,45 @@ TEST_F(CurlHttpTest, NoConnectionIsAnErrorThatKeepsTheUrlOutOfItsText) {
     EXPECT_EQ(answer.error.find(secret), std::string::npos) << answer.error;
 }
 
-// Each refused certificate beside the one that is trusted, so a refusal is the certificate's doing.
+// Each refused certificate beside the one that is trusted, so a refusal is the certificate's doing,
+// with the authority given as a CA file and as a hashed CA folder, and with neither (the system's).
 TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
+    enum class Trust { File, Folder, FolderWithoutIt, System };
     struct Row {
         const char* cert;
         const char* host;
-        bool withCaFile;
+        Trust trust;
         bool accepted;
     };
     const Row rows[] = {
-        {"server", "127.0.0.1", true, true},      {"server", "localhost", true, true},
-        {"unknown", "127.0.0.1", true, false},    {"wrong-host", "127.0.0.1", true, false},
-        {"wrong-host", "localhost", true, false}, {"expired", "127.0.0.1", true, false},
-        {"server", "127.0.0.1", false, false}, // the local authority is not the system's
+        {"server", "127.0.0.1", Trust::File, true},
+        {"server", "localhost", Trust::File, true},
+        {"unknown", "127.0.0.1", Trust::File, false},
+        {"wrong-host", "127.0.0.1", Trust::File, false},
+        {"wrong-host", "localhost", Trust::File, false},
+        {"expired", "127.0.0.1", Trust::File, false},
+        {"server", "127.0.0.1", Trust::Folder, true},
+        {"server", "localhost", Trust::Folder, true},
+        {"unknown", "127.0.0.1", Trust::Folder, false},
+        {"wrong-host", "localhost", Trust::Folder, false},
+        {"expired", "127.0.0.1", Trust::Folder, false},
+        {"server", "127.0.0.1", Trust::FolderWithoutIt, false},
+        {"server", "127.0.0.1", Trust::System, false}, // the local authority is not the system's
     };
+    const test_support::TempFolder empty("tessarin-no-authorities");
+    const char* trustNames[] = {"the CA file", "the CA folder", "a folder without it", "the system's"};
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.cert) + " at " + row.host +
-                     (row.withCaFile ? "" : " without the CA file"));
+        SCOPED_TRACE(std::string(row.cert) + " at " + row.host + " trusting " +
+                     trustNames[static_cast<int>(row.trust)]);
+        desktop::CurlHttpOptions options;
+        if (row.trust == Trust::File)
+            options.caFile = CaFile();
+        else if (row.trust == Trust::Folder)
+            options.caFolder = (Certs() / "authorities").string();
+        else if (row.trust == Trust::FolderWithoutIt)
+            options.caFolder = empty.Path().string();
         LocalPlatformServer server(Certs(), row.cert);
-        desktop::CurlHttp http(engine_, {row.withCaFile ? CaFile() : ""});
+        desktop::CurlHttp http(engine_, options);
         platform::HttpAnswer answer = Await(http, Report(server.Url(kReportPath, row.host)));
         if (row.accepted) {
             EXPECT_EQ(answer.error, "");
@@ -179,6 +206,59 @@ TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
             EXPECT_NE(answer.error.find("SSL"), std::string::npos) << answer.error;
             EXPECT_EQ(answer.status, 0);
         }
+    }
+}
+
+// This process's TCP connections to a loopback port, from its open sockets and the kernel's tables.
+int ConnectionsTo(int port) {
+    std::set<std::string> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (target.starts_with("socket:["))
+            sockets.insert(target.substr(8, target.size() - 9));
+    }
+    char remote[16];
+    std::snprintf(remote, sizeof remote, ":%04X", port);
+    int count = 0;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, peer, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                inode;
+            if (peer.ends_with(remote) && sockets.contains(inode))
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The platform keeps a connection open for more; the client lets it go with libcurl's handle once
+// nothing is in flight, and the next request is sent on a new one.
+TEST_F(CurlHttpTest, ConnectionIsLetGoOnceNothingIsInFlight) {
+    LocalPlatformServer server(Certs(), "server", {"--version", "1.10"});
+    desktop::CurlHttp http(engine_, {CaFile()});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("request " + std::to_string(round + 1));
+        auto exchange = http.Send({"GET", server.Url("/version.txt"), {}, ""});
+        auto again = http.Send({"GET", server.Url("/version.txt"), {}, ""});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int open = 0;
+        while (!(exchange->IsDone() && again->IsDone()) && std::chrono::steady_clock::now() < deadline) {
+            engine_.Frame(1.0 / 60, 1.0 / 60);
+            open = std::max(open, ConnectionsTo(server.Port()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(exchange->IsDone() && again->IsDone());
+        EXPECT_EQ(exchange->Answer().body, "1.10");
+        EXPECT_EQ(again->Answer().body, "1.10");
+        EXPECT_GT(open, 0) << "the connection was never seen";
+        engine_.Frame(1.0 / 60, 1.0 / 60);
+        EXPECT_EQ(ConnectionsTo(server.Port()), 0);
     }
 }
 

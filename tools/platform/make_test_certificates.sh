@@ -2,6 +2,7 @@
 # Makes a throw-away certificate authority and the local platform's server certificates, for playing
 # and for the tests; nothing made here is ever committed. Usage: make_test_certificates.sh OUTDIR
 #   ca.pem                       the authority the game is told to trust (the http.caFile setting)
+#   authorities/                 ca.pem alone, named by its subject hash: a CA folder that trusts it
 #   server.pem, server.key       127.0.0.1 and localhost, signed by it
 #   wrong-host.pem, .key         signed by it, for another host name only
 #   expired.pem, .key            signed by it, for 127.0.0.1 and localhost, expired in 2020
@@ -62,3 +63,6 @@ server wrong-host ca "DNS:wrong.example" "" ""
 server expired ca "DNS:localhost,IP:127.0.0.1" 20200101000000Z 20200102000000Z
 server unknown stranger "DNS:localhost,IP:127.0.0.1" "" ""
 rm -f stranger.key stranger.pem ca.key
+mkdir -p authorities
+cp ca.pem authorities/
+openssl rehash authorities
