@@ -1,6 +1,7 @@
 #include "backends/desktop/CurlHttp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -43,6 +44,22 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// Whether the folder holds an authority under the name OpenSSL looks it up by (its subject hash: eight
+// hex digits, a dot and a number); a folder without one would trust nothing.
+bool HoldsHashedAuthorities(const std::string& folder) {
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        const std::string name = entry->path().filename().string();
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        if (name.size() > 9 && name[8] == '.' && std::all_of(name.begin(), name.begin() + 8, hex) &&
+            std::all_of(name.begin() + 9, name.end(), digit))
+            return true;
+    }
+    return false;
+}
+
 size_t StatusLine(char* data, size_t size, size_t count, void* user) {
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
@@ -80,8 +97,7 @@ void CurlHttp::StartLoading() {
         auto curl = std::make_unique<CurlHttpLibrary>(LoadCurlHttpLibrary(options_.library));
         if (curl->error.empty() && options_.caFile.empty()) {
             const std::string folder = options_.caFolder.empty() ? curl->builtInCaFolder : options_.caFolder;
-            std::error_code failed;
-            if (!folder.empty() && std::filesystem::is_directory(folder, failed))
+            if (!folder.empty() && HoldsHashedAuthorities(folder))
                 caFolder_ = folder;
         }
         curl_ = std::move(curl);

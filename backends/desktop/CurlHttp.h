@@ -37,7 +37,7 @@ struct CurlHttpOptions {
     // Without a CA file: a folder of authorities named by their subject hash (as `openssl rehash` makes
     // it), given to libcurl alone, so that OpenSSL reads only the authorities a chain names instead of
     // parsing a whole bundle into memory for each connection. Empty for libcurl's built-in folder; when
-    // that is not a folder either, libcurl's built-in bundle is used.
+    // the folder holds no authority under such a name, libcurl's built-in bundle is used.
     std::string caFolder{};
 };
 

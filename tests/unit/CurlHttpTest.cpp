@@ -160,9 +160,10 @@ TEST_F(CurlHttpTest, NoConnectionIsAnErrorThatKeepsTheUrlOutOfItsText) {
 }
 
 // Each refused certificate beside the one that is trusted, so a refusal is the certificate's doing,
-// with the authority given as a CA file and as a hashed CA folder, and with neither (the system's).
+// with the authority given as a CA file and as a hashed CA folder, and with neither (the system's); a
+// folder with no hashed authority leaves the system's bundle in use.
 TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
-    enum class Trust { File, Folder, FolderWithoutIt, System };
+    enum class Trust { File, Folder, UnhashedFolder, System };
     struct Row {
         const char* cert;
         const char* host;
@@ -181,11 +182,12 @@ TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
         {"unknown", "127.0.0.1", Trust::Folder, false},
         {"wrong-host", "localhost", Trust::Folder, false},
         {"expired", "127.0.0.1", Trust::Folder, false},
-        {"server", "127.0.0.1", Trust::FolderWithoutIt, false},
+        {"server", "127.0.0.1", Trust::UnhashedFolder, false},
         {"server", "127.0.0.1", Trust::System, false}, // the local authority is not the system's
     };
-    const test_support::TempFolder empty("tessarin-no-authorities");
-    const char* trustNames[] = {"the CA file", "the CA folder", "a folder without it", "the system's"};
+    const test_support::TempFolder unhashed("tessarin-unhashed-authorities");
+    std::filesystem::copy_file(CaFile(), unhashed.Path() / "ca.pem");
+    const char* trustNames[] = {"the CA file", "the CA folder", "a folder of it unhashed", "the system's"};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.cert) + " at " + row.host + " trusting " +
                      trustNames[static_cast<int>(row.trust)]);
@@ -194,8 +196,8 @@ TEST_F(CurlHttpTest, CertificatesAreCheckedTheStandardWay) {
             options.caFile = CaFile();
         else if (row.trust == Trust::Folder)
             options.caFolder = (Certs() / "authorities").string();
-        else if (row.trust == Trust::FolderWithoutIt)
-            options.caFolder = empty.Path().string();
+        else if (row.trust == Trust::UnhashedFolder)
+            options.caFolder = unhashed.Path().string();
         LocalPlatformServer server(Certs(), row.cert);
         desktop::CurlHttp http(engine_, options);
         platform::HttpAnswer answer = Await(http, Report(server.Url(kReportPath, row.host)));
