@@ -285,6 +285,18 @@ std::optional<std::string> IcuLocale::FormatDateTime(const std::string& culture,
 
 std::optional<platform::LocalTime> IcuLocale::ParseDateTime(const std::string& culture,
                                                             const std::string& text) const {
+    if (lastRead_.done && lastRead_.text == text && lastRead_.culture == culture)
+        return lastRead_.time;
+    std::optional<platform::LocalTime> time = Read(culture, text);
+    lastRead_.done = true;
+    lastRead_.culture.assign(culture);
+    lastRead_.text.assign(text);
+    lastRead_.time = time;
+    return time;
+}
+
+std::optional<platform::LocalTime> IcuLocale::Read(const std::string& culture,
+                                                   const std::string& text) const {
     UDateFormat* format = ReadingFormat(culture);
     ReportMissing();
     if (!format)

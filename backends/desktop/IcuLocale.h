@@ -27,6 +27,10 @@ struct CloseIcuDateFormat {
 // ICU's first date format costs milliseconds (its locale data is loaded then): PrepareReading makes a
 // culture's reading format on a thread of its own, and the first text written or read waits for it.
 //
+// A text read again in the same culture is answered from the last reading: a culture's reading format
+// is made once and reads a text the same way for as long as it lives, and the menu reads the saved
+// gift's date every frame.
+//
 // Without the library no culture writes or reads a date, the device culture is "en-US", and the log
 // says once which library and why.
 class IcuLocale : public platform::Locale {
@@ -74,6 +78,8 @@ private:
     GeneralFormats& FormatsOf(const std::string& culture) const;
     UDateFormat* WritingFormat(const std::string& culture) const;
     UDateFormat* ReadingFormat(const std::string& culture) const;
+    // A text read by ICU.
+    std::optional<platform::LocalTime> Read(const std::string& culture, const std::string& text) const;
 
     Log log_;
     std::string library_;
@@ -88,6 +94,14 @@ private:
     // load its whole table of keywords to read it. Empty when a culture was given.
     mutable std::string deviceId_;
     mutable std::map<std::string, GeneralFormats, std::less<>> formats_;
+    // The last text read, its culture and what it read as.
+    struct Reading {
+        bool done = false;
+        std::string culture;
+        std::string text;
+        std::optional<platform::LocalTime> time;
+    };
+    mutable Reading lastRead_;
     // The thread touches only these two until it is joined.
     mutable std::thread preparing_;
     mutable std::pair<std::string, GeneralFormats> prepared_;

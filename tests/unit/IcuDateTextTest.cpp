@@ -82,6 +82,40 @@ TEST(IcuDateText, TheGeneralFormIsShortDateSpaceMediumTime) {
     EXPECT_EQ(locale.ParseDateTime("de-DE", "1/1/26 1:05:09\u202fPM"), std::nullopt);
 }
 
+// A text read again is answered as ICU read it, and a text or a culture other than the last one's is
+// read anew: the same text is the first of January in one culture, the second in another, and no date
+// in a third.
+TEST(IcuDateText, ATextReadAgainReadsAsItDid) {
+    const char* text = "1/2/26 1:05:09 PM";
+    const desktop::IcuLocale fresh("en-US");
+    ASSERT_EQ(fresh.ParseDateTime("en-US", text), At(2026, 1, 2, 13, 5, 9));
+    ASSERT_EQ(fresh.ParseDateTime("en-AU", text), At(2026, 2, 1, 13, 5, 9));
+    const struct {
+        const char* culture;
+        const char* text;
+    } readings[] = {{"en-US", text},
+                    {"en-US", text},
+                    {"en-AU", text},
+                    {"en-US", text},
+                    {"de-DE", text},
+                    {"de-DE", text},
+                    {"de-DE", "01.02.26 13:05:09"},
+                    {"en-US", "1/1/26 1:05:09 PM"},
+                    {"en-US", "yesterday"},
+                    {"en-US", "yesterday"},
+                    {"en-US", text},
+                    {"no-such-culture", text},
+                    {"en-US", text}};
+    const desktop::IcuLocale locale("en-US");
+    for (const auto& reading : readings) {
+        const desktop::IcuLocale once("en-US");
+        EXPECT_EQ(locale.ParseDateTime(reading.culture, reading.text),
+                  once.ParseDateTime(reading.culture, reading.text))
+            << reading.culture << ": '" << reading.text << "'";
+    }
+    EXPECT_EQ(locale.ParseDateTime("de-DE", text), std::nullopt);
+}
+
 TEST(IcuDateText, WhatIsNoDateOrNoCultureGivesNothing) {
     const desktop::IcuLocale locale("en-US");
     for (const char* text : {"", "   ", "yesterday", "13/1/26 1:05:09 PM", "2/30/26 1:05:09 PM",
