@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace sdl {
 
@@ -37,6 +38,8 @@ bool EventPumping::ServerQuiet() {
     auto* display = static_cast<Display*>(display_);
     const bool watchedQuiet = watched_ && !heard_;
     watched_ = heard_ = false;
+    if (std::exchange(signalled_, false))
+        return false;
     // Xlib's queue alone, or that, the connection's and one read of the socket (the events come into
     // Xlib's queue, where the pump takes them).
     return watchedQuiet ? QLength(display) == 0 : XEventsQueued(display, QueuedAfterReading) == 0;
@@ -59,11 +62,13 @@ void EventPumping::Sleep(uint64_t nanoseconds) {
                            static_cast<long>(nanoseconds % 1000000000)};
     pollfd connection{socket_, POLLIN, 0};
     watched_ = true;
-    if (ppoll(&connection, 1, &timeout, nullptr) == 0)
+    const int ready = ppoll(&connection, 1, &timeout, nullptr);
+    if (ready == 0)
         return;
     // Something came (or a signal, or the connection broke: the pump shows SDL either): the next frame
     // pumps, and the rest of the sleep no longer watches.
     heard_ = true;
+    signalled_ = signalled_ || (ready < 0 && errno == EINTR);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
 }

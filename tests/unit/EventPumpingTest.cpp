@@ -14,7 +14,7 @@ int PumpsInASecond(sdl::EventPumping& pumping, double from, bool serverQuiet) {
     return pumps;
 }
 
-TEST(EventPumping, PumpsWhenTheServerSentSomethingAndForAWhileAfterElseAFewTimesASecond) {
+TEST(EventPumping, PumpsWhenTheServerSentSomethingAndForAWhileAfterElseOnItsPeriod) {
     sdl::EventPumping pumping(nullptr);
     // The first frame pumps; a quiet server then only on SDL's own period.
     EXPECT_TRUE(pumping.Due(10, true));
@@ -22,8 +22,9 @@ TEST(EventPumping, PumpsWhenTheServerSentSomethingAndForAWhileAfterElseAFewTimes
     EXPECT_FALSE(pumping.Due(10 + sdl::EventPumping::PumpEvery - 0.001, true));
     EXPECT_TRUE(pumping.Due(10 + sdl::EventPumping::PumpEvery, true));
     const int quiet = PumpsInASecond(pumping, 11, true);
-    EXPECT_GE(quiet, 7);
-    EXPECT_LE(quiet, 8);
+    const auto periods = static_cast<int>(1 / sdl::EventPumping::PumpEvery);
+    EXPECT_GE(quiet, periods - 1);
+    EXPECT_LE(quiet, periods);
 
     // An event: that frame pumps, and every frame after it while SDL may still hand over what came.
     const double event = 12;

@@ -7,7 +7,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1251,9 +1255,10 @@ TEST(SdlWindow, AWindowOpenedInFullscreenKeepsItsMinimumSizeForWhenItLeavesIt) {
 // Whether a message sent to a window from another client reached its queue in the next frame while
 // the window skipped the pumps it did not need, its frames sleeping on the connection as the window's
 // do: one sent during a frame, and one that came while a present waited on the server (which reads it
-// off the socket on the way to its reply, so the sleep after it sees nothing).
+// off the socket on the way to its reply, so the sleep after it sees nothing). And whether a SIGINT
+// that broke a frame's sleep reached the queue as SDL's quit in the next frame, between those pumps.
 struct MessagesSeen {
-    bool opened = false, skippedPumps = false, duringFrame = false, duringPresent = false;
+    bool opened = false, skippedPumps = false, duringFrame = false, duringPresent = false, signalled = false;
 };
 
 MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
@@ -1317,10 +1322,33 @@ MessagesSeen MessagesBetweenSkippedPumps(const std::string& display) {
         frame(2);
         seen.duringPresent = found;
     }
+    // SDL's own handler takes the signal (it is not there when something else had one).
+    struct sigaction handler {};
+    if (sigaction(SIGINT, nullptr, &handler) != 0 || handler.sa_handler == SIG_DFL ||
+        handler.sa_handler == SIG_IGN)
+        return seen;
+    untilPeriodicPump();
+    // Sent until the sleep is over, so that one of them comes while it waits.
+    std::atomic<bool> slept{false};
+    const pthread_t sleeper = pthread_self();
+    std::thread sender([&] {
+        while (!slept.load()) {
+            pthread_kill(sleeper, SIGINT);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    pumping.Sleep(200000000);
+    slept.store(true);
+    sender.join();
+    now += 1.0 / 60;
+    pumping.BeforeEvents(now);
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        seen.signalled = event.type == SDL_QUIT || seen.signalled;
     return seen;
 }
 
-TEST(SdlEventPumping, AMessageFromTheServerReachesTheQueueInTheNextFrameBetweenSkippedPumps) {
+TEST(SdlEventPumping, AMessageFromTheServerOrASignalReachesTheQueueInTheNextFrameBetweenSkippedPumps) {
     test_support::ScopedXvfb server;
     if (!server.Ok())
         GTEST_SKIP() << "no Xvfb";
@@ -1331,6 +1359,7 @@ TEST(SdlEventPumping, AMessageFromTheServerReachesTheQueueInTheNextFrameBetweenS
     EXPECT_TRUE(seen->skippedPumps);
     EXPECT_TRUE(seen->duringFrame);
     EXPECT_TRUE(seen->duringPresent);
+    EXPECT_TRUE(seen->signalled);
 }
 
 // What a window saw of keys pressed on it after SDL's video started without Xlib's compose table, and
