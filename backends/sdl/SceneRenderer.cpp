@@ -98,7 +98,7 @@ void SetTextureColour(SDL_Texture* texture, SDL_Color colour, bool opaque) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& artFolder,
                              const std::filesystem::path& fontFile, LogLine log, PictureOptions pictures)
     : renderer_(renderer), pictures_(renderer, artFolder, log, std::move(pictures)),
-      texts_(renderer, fontFile, log), mirrored_(renderer), turned_(renderer) {
+      texts_(renderer, fontFile, log), mirrored_(renderer), scaled_(renderer), turned_(renderer) {
     SDL_RendererInfo info{};
     turnsBySurface_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
@@ -318,7 +318,7 @@ void SceneRenderer::LetGoUnderLayer() {
     for (size_t i = 0; i < layerCount_; ++i) {
         Step& step = steps_[i];
         if (step.kind != StepKind::Copy || !step.texture || mirrored_.MadeFrom(step.texture) ||
-            turned_.MadeFrom(step.texture))
+            scaled_.MadeFrom(step.texture) || turned_.MadeFrom(step.texture))
             continue;
         bool drawnAbove = false;
         for (size_t j = layerCount_; j < steps_.size() && !drawnAbove; ++j)
@@ -781,6 +781,16 @@ void SceneRenderer::NoteQuad(const Sprite* sprite, const Placement& at, float u0
         step.kind = StepKind::CopyTurned;
         step.texture = sprite->texture;
         step.src = src;
+        // The software renderer turns the picture scaled to the whole pixels of the drawn size: from a
+        // copy already at that size it skips the scaling.
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        if (turnsBySurface_ && (w != src.w || h != src.h)) {
+            ForgetFreedCopies();
+            if (SDL_Texture* scaled = scaled_.Get(sprite->texture, src, w, h)) {
+                step.texture = scaled;
+                step.src = {0, 0, w, h};
+            }
+        }
         step.turnedDst = dst;
         step.angle = at.angle;
         step.centre = centre;
@@ -916,6 +926,7 @@ void SceneRenderer::ForgetFreedCopies() {
     if (freed == copiesFreed_)
         return;
     mirrored_.Clear();
+    scaled_.Clear();
     turned_.Clear();
     copiesFreed_ = freed;
 }

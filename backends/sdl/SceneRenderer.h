@@ -15,6 +15,7 @@
 #include "backends/sdl/LogLine.h"
 #include "backends/sdl/MirroredTextures.h"
 #include "backends/sdl/PictureCache.h"
+#include "backends/sdl/ScaledTextures.h"
 #include "backends/sdl/TextCache.h"
 #include "backends/sdl/TurnedTextures.h"
 #include "engine/Math.h"
@@ -216,6 +217,7 @@ private:
     PictureCache pictures_;
     TextCache texts_;
     MirroredTextures mirrored_;
+    ScaledTextures scaled_;
     TurnedTextures turned_;
     uint64_t copiesFreed_ = 0;    // the pictures' frees when the copies were last checked
     bool turnsBySurface_ = false; // SDL's software renderer: a turned copy makes and frees surfaces

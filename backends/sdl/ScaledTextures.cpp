@@ -1,0 +1,57 @@
+#include "backends/sdl/ScaledTextures.h"
+
+namespace sdl {
+
+SDL_Texture* ScaledTextures::Get(SDL_Texture* texture, const SDL_Rect& src, int width, int height) {
+    for (const Entry& entry : entries_)
+        if (entry.source == texture && entry.width == width && entry.height == height &&
+            SDL_RectEquals(&entry.src, &src))
+            return entry.scaled;
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (failed_ || width <= 0 || height <= 0 || pixels_ + pixels > MaxPixels ||
+        !SDL_RenderTargetSupported(renderer_))
+        return nullptr;
+    SDL_Texture* scaled =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!scaled) {
+        failed_ = true;
+        return nullptr;
+    }
+    // The turn reads the picture's scaling mode (smoothed or not) from the texture it turns.
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &mode);
+    SDL_SetTextureScaleMode(scaled, mode);
+    // Made in the middle of a frame: the target and its clipping are put back as they were. The copy
+    // is the plain scaled one the turned copy makes: no tint, no blending.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_SetRenderTarget(renderer_, scaled);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, texture, &src, nullptr);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    entries_.push_back({texture, src, width, height, scaled});
+    pixels_ += pixels;
+    return scaled;
+}
+
+bool ScaledTextures::MadeFrom(const SDL_Texture* texture) const {
+    for (const Entry& entry : entries_)
+        if (entry.source == texture)
+            return true;
+    return false;
+}
+
+void ScaledTextures::Clear() {
+    for (const Entry& entry : entries_)
+        SDL_DestroyTexture(entry.scaled);
+    entries_.clear();
+    pixels_ = 0;
+}
+
+} // namespace sdl
