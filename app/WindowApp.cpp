@@ -1,6 +1,8 @@
 #include "app/WindowApp.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include <chrono>
@@ -72,6 +74,11 @@ bool HasScreen(const fs::path& dataDir, int screen) {
 
 int RunWindow(const WindowOptions& options) {
     const LaunchMoment launch{SecondsSinceProcessStart(), std::chrono::steady_clock::now()};
+    // One malloc arena for every thread. Each thread beside the main one (the raster workers, the
+    // loaders) would otherwise get an arena of its own, and each kept about 0.4 MiB resident after a
+    // first start's rasterising; the threads seldom allocate at the same time, and the first frame came
+    // no later with them sharing one.
+    mallopt(M_ARENA_MAX, 1);
     if (!HasScreen(options.dataDir, options.firstScreen))
         return 1;
 
