@@ -1,5 +1,7 @@
 #include "backends/sdl/MirroredTextures.h"
 
+#include "backends/sdl/PlainCopy.h"
+
 namespace sdl {
 
 SDL_Texture* MirroredTextures::Get(SDL_Texture* texture, int flip) {
@@ -16,19 +18,7 @@ SDL_Texture* MirroredTextures::Get(SDL_Texture* texture, int flip) {
         failed_ = true;
         return nullptr;
     }
-    // Made in the middle of a frame: the target and its clipping are put back as they were.
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    SDL_Rect clip{};
-    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-    SDL_RenderGetClipRect(renderer_, &clip);
-    SDL_SetRenderTarget(renderer_, mirrored);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyEx(renderer_, texture, nullptr, nullptr, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    PlainCopy(renderer_, texture, nullptr, mirrored, flip);
     entries_.push_back({texture, flip, mirrored});
     return mirrored;
 }

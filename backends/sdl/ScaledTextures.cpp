@@ -1,5 +1,7 @@
 #include "backends/sdl/ScaledTextures.h"
 
+#include "backends/sdl/PlainCopy.h"
+
 namespace sdl {
 
 SDL_Texture* ScaledTextures::Get(SDL_Texture* texture, const SDL_Rect& src, int width, int height) {
@@ -21,20 +23,8 @@ SDL_Texture* ScaledTextures::Get(SDL_Texture* texture, const SDL_Rect& src, int 
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &mode);
     SDL_SetTextureScaleMode(scaled, mode);
-    // Made in the middle of a frame: the target and its clipping are put back as they were. The copy
-    // is the plain scaled one the turned copy makes: no tint, no blending.
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    SDL_Rect clip{};
-    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-    SDL_RenderGetClipRect(renderer_, &clip);
-    SDL_SetRenderTarget(renderer_, scaled);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, texture, &src, nullptr);
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    // The plain scaled copy the turned copy makes.
+    PlainCopy(renderer_, texture, &src, scaled, SDL_FLIP_NONE);
     entries_.push_back({texture, src, width, height, scaled});
     pixels_ += pixels;
     return scaled;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_syswm.h>
 
+#include <functional>
 #include <optional>
 
 namespace test_support {
@@ -18,9 +19,10 @@ std::optional<Window> X11Window(SDL_Window* window) {
     return info.info.x11.window;
 }
 
-} // namespace
-
-bool SendClientMessage(SDL_Window* window, long value) {
+// Sends the event `fill` makes (false: none) to the window over a connection of its own, and waits until
+// the server has handled it.
+bool SendFromAnotherClient(SDL_Window* window, long mask,
+                           const std::function<bool(Display*, Window, XEvent&)>& fill) {
     const std::optional<Window> target = X11Window(window);
     if (!target)
         return false;
@@ -28,35 +30,35 @@ bool SendClientMessage(SDL_Window* window, long value) {
     if (!other)
         return false;
     XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = *target;
-    event.xclient.message_type = XInternAtom(other, kMessageType, False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = value;
-    const bool sent = XSendEvent(other, *target, False, NoEventMask, &event) != 0;
+    const bool sent = fill(other, *target, event) && XSendEvent(other, *target, False, mask, &event) != 0;
     XSync(other, False);
     XCloseDisplay(other);
     return sent;
 }
 
+} // namespace
+
+bool SendClientMessage(SDL_Window* window, long value) {
+    return SendFromAnotherClient(window, NoEventMask, [&](Display* other, Window target, XEvent& event) {
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = XInternAtom(other, kMessageType, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = value;
+        return true;
+    });
+}
+
 bool SendKeyPress(SDL_Window* window, const char* keysymName) {
-    const std::optional<Window> target = X11Window(window);
-    if (!target)
-        return false;
-    Display* other = XOpenDisplay(nullptr);
-    if (!other)
-        return false;
-    const KeyCode code = XKeysymToKeycode(other, XStringToKeysym(keysymName));
-    XEvent event{};
-    event.xkey.type = KeyPress;
-    event.xkey.window = *target;
-    event.xkey.root = DefaultRootWindow(other);
-    event.xkey.keycode = code;
-    event.xkey.same_screen = True;
-    const bool sent = code != 0 && XSendEvent(other, *target, False, KeyPressMask, &event) != 0;
-    XSync(other, False);
-    XCloseDisplay(other);
-    return sent;
+    return SendFromAnotherClient(window, KeyPressMask, [&](Display* other, Window target, XEvent& event) {
+        const KeyCode code = XKeysymToKeycode(other, XStringToKeysym(keysymName));
+        event.xkey.type = KeyPress;
+        event.xkey.window = target;
+        event.xkey.root = DefaultRootWindow(other);
+        event.xkey.keycode = code;
+        event.xkey.same_screen = True;
+        return code != 0;
+    });
 }
 
 bool IsClientMessage(const SDL_Event& event, long value) {
