@@ -494,11 +494,11 @@ void PictureCache::FinishBatch() {
         if (textures[i])
             SDL_UnlockTexture(textures[i]);
         if (banded[i] && job.placed) {
-            SDL_Surface* whole = job.pixels ? job.pixels : PlaceSurface(job);
+            // Read in place: darkening keeps each pixel's alpha.
+            SDL_Surface* whole = PlaceSurface(job);
             job.opaque = whole && Opaque(*whole);
             job.core = job.opaque || !whole ? SDL_Rect{} : OpaqueCore(*whole);
-            if (whole != job.pixels)
-                SDL_FreeSurface(whole);
+            SDL_FreeSurface(whole);
         }
         Entry& entry = *batch_[i].entry;
         if (textures[i] && (!job.placed || entry.failed))
@@ -508,7 +508,7 @@ void PictureCache::FinishBatch() {
             Add(entry, batch_[i].look, Sprite{textures[i], job.width, job.height, job.opaque, job.core});
         else if (!entry.failed)
             Keep(entry, batch_[i].look, job);
-        Store(job, entry.failed ? nullptr : textures[i]);
+        Store(job, textures[i]);
     }
     batch_.clear();
 }

@@ -327,9 +327,12 @@ TEST_F(RasterCacheTest, APictureLetGoBeforeItsEntryIsWrittenIsStillWrittenAsDraw
         cache.Get("background.svg", sdl::Look::Normal, 540, 960);
         cache.Get("coin.svg", sdl::Look::Normal, 90, 90);
         cache.FinishBatch();
-        for (const char* file : {"background.svg", "coin.svg"}) {
-            const sdl::Sprite* sprite =
-                cache.Get(file, sdl::Look::Normal, file[0] == 'b' ? 540 : 90, file[0] == 'b' ? 960 : 90);
+        const struct {
+            const char* file;
+            int width, height;
+        } made[] = {{"background.svg", 540, 960}, {"coin.svg", 90, 90}};
+        for (const auto& [file, width, height] : made) {
+            const sdl::Sprite* sprite = cache.Get(file, sdl::Look::Normal, width, height);
             ASSERT_NE(sprite, nullptr) << file;
             EXPECT_TRUE(cache.LetGo(sprite->texture)) << file;
         }
